@@ -1,0 +1,154 @@
+// EDID access and the receiver's status log.
+#include "edid.h"
+
+#include <fcntl.h>
+#include <linux/v4l2-subdev.h>
+#include <sys/ioctl.h>
+#include <sys/klog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static const char SUB_DEVICE_PATH[] = "/dev/v4l-subdev2";
+
+// Kernel log read for the status report: the buffer holds this many bytes,
+// the last of them a terminating zero.
+enum { STATUS_BUF_SIZE = 40960, SYSLOG_ACTION_READ_ALL = 3 };
+
+static bool valid_edid_size(const unsigned char *buf, int size) {
+    return buf != nullptr && (size == EDID_BLOCK_SIZE || size == 2 * EDID_BLOCK_SIZE);
+}
+
+static int open_sub_device(void) {
+    int fd = open(SUB_DEVICE_PATH, O_RDWR);
+    if (fd < 0) {
+        perror("Failed to open device");
+    }
+    return fd;
+}
+
+// Closes without letting close() overwrite the errno of the failure being
+// reported.
+static void close_keep_errno(int fd) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+}
+
+int get_edid(unsigned char *buf, int size) {
+    if (!valid_edid_size(buf, size)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = open_sub_device();
+    if (fd < 0) {
+        return -1;
+    }
+    struct v4l2_edid edid;
+    memset(&edid, 0, sizeof(edid));
+    edid.pad = 0;
+    edid.start_block = 0;
+    edid.blocks = size / EDID_BLOCK_SIZE;
+    edid.edid = buf;
+    if (ioctl(fd, VIDIOC_SUBDEV_G_EDID, &edid) < 0) {
+        perror("Failed to get EDID");
+        close_keep_errno(fd);
+        return -1;
+    }
+    close(fd);
+    return (int)edid.blocks * EDID_BLOCK_SIZE;
+}
+
+void fix_edid_checksum(unsigned char *buf, int size) {
+    for (int block = 0; block < size / EDID_BLOCK_SIZE; block++) {
+        unsigned char *b = buf + block * EDID_BLOCK_SIZE;
+        unsigned sum = 0;
+        for (int i = 0; i < EDID_BLOCK_SIZE - 1; i++) {
+            sum += b[i];
+        }
+        b[EDID_BLOCK_SIZE - 1] = (unsigned char)((256 - sum % 256) % 256);
+    }
+}
+
+int set_edid(unsigned char *buf, int size) {
+    if (!valid_edid_size(buf, size)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = open_sub_device();
+    if (fd < 0) {
+        return -1;
+    }
+    fix_edid_checksum(buf, size);
+    struct v4l2_edid edid;
+    memset(&edid, 0, sizeof(edid));
+    edid.pad = 0;
+    edid.start_block = 0;
+    edid.blocks = size / EDID_BLOCK_SIZE;
+    edid.edid = buf;
+    if (ioctl(fd, VIDIOC_SUBDEV_S_EDID, &edid) < 0) {
+        perror("Failed to set EDID");
+        close_keep_errno(fd);
+        return -1;
+    }
+    close(fd);
+    return 0;
+}
+
+char *extract_status_report(const char *log) {
+    static const char marker[] = "START STATUS";
+    const char *last = nullptr;
+    for (const char *hit = strstr(log, marker); hit != nullptr; hit = strstr(hit + 1, marker)) {
+        last = hit;
+    }
+    const char *start = log;
+    if (last != nullptr) {
+        // Back to the '<' of the line's level prefix.
+        start = last;
+        while (start > log && *start != '<') {
+            start--;
+        }
+    }
+    char *report = strdup(start);
+    if (report == nullptr) {
+        perror("Failed to allocate memory for status");
+        return nullptr;
+    }
+    if (last != nullptr) {
+        for (char *p = strstr(report, "<6>"); p != nullptr; p = strstr(p + 3, "<6>")) {
+            memcpy(p, "   ", 3);
+        }
+    }
+    return report;
+}
+
+char *videoc_log_status(void) {
+    int fd = open_sub_device();
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (ioctl(fd, VIDIOC_LOG_STATUS) < 0) {
+        perror("VIDIOC_LOG_STATUS failed");
+        close(fd);
+        return nullptr;
+    }
+    close(fd);
+    char *log = (char *)malloc(STATUS_BUF_SIZE);
+    if (log == nullptr) {
+        perror("Failed to allocate memory for status");
+        return nullptr;
+    }
+    int n = klogctl(SYSLOG_ACTION_READ_ALL, log, STATUS_BUF_SIZE - 1);
+    if (n < 0) {
+        puts("Failed to read kernel log");
+        free(log);
+        return nullptr;
+    }
+    log[n] = '\0';
+    char *report = extract_status_report(log);
+    free(log);
+    return report;
+}

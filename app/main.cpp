@@ -1,0 +1,156 @@
+// Entry point: command line, start-up, idle loop and the stop sequence.
+#include <fcntl.h>
+#include <getopt.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <rk_mpi_sys.h>
+
+#include "ctrl.h"
+#include "edid.h"
+#include "media_log.h"
+#include "screen.h"
+#include "threads.h"
+#include "video.h"
+
+static const char CTRL_SOCKET_PATH[] = "/var/run/tavrin_ctrl.sock";
+
+// The only stop request of the process: cleared once, by the first SIGINT or
+// SIGTERM.
+static std::atomic<bool> running{true};
+static_assert(std::atomic<bool>::is_always_lock_free);
+static std::atomic<int> stop_signal{0};
+
+// Only records the request: the stop sequence itself (printing, closing the
+// control connection, joining the streaming thread) is not async-signal-safe
+// and runs on the main thread once its sleep is cut short.
+static void handle_signal(int signum) {
+    bool expected = true;
+    if (!running.compare_exchange_strong(expected, false)) {
+        return;
+    }
+    stop_signal = signum;
+}
+
+static void run_stop_sequence(void) {
+    printf("Caught signal %d, stopping\n", stop_signal.load());
+    stop_ctrl_loop();
+    puts("Stopped control loop");
+    video_shutdown();
+    puts("Video system shut down");
+}
+
+static void print_usage(const char *program) {
+    fprintf(stderr, "Usage: %s [--log-status]\n", program);
+    fprintf(stderr, "  --log-status    Log video status\n");
+}
+
+static int log_status_mode(void) {
+    char *status = videoc_log_status();
+    if (status != nullptr) {
+        printf("Video status:\n%s\n", status);
+        free(status);
+    } else {
+        fprintf(stderr, "Failed to get video status\n");
+    }
+    return 0;
+}
+
+static int ioctl_listing_mode(void) {
+    printf("NEGOTIATION_IOCTL_SET_SOCK: %d\n", 0xab00);
+    printf("NEGOTIATION_IOCTL_SET_BLOCKSIZE: %d\n", 0xab01);
+    printf("NEGOTIATION_IOCTL_SET_SIZE_BLOCKS: %d\n", 0xab07);
+    printf("NEGOTIATION_IOCTL_DO_IT: %d\n", 0xab03);
+    printf("NEGOTIATION_IOCTL_SET_TIMEOUT: %d\n", 0xab09);
+    printf("TRANSMISSION_IOCTL_DISCONNECT: %d\n", 0xab08);
+    printf("TRANSMISSION_IOCTL_CLEAR_SOCK: %d\n", 0xab04);
+    printf("TRANSMISSION_IOCTL_CLEAR_QUE: %d\n", 0xab05);
+    return 0;
+}
+
+// Descriptor 0 stands for "no connection" in the control channel, so none of
+// the standard descriptors may be left free for a socket to take.
+static void occupy_standard_descriptors(void) {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) < 0) {
+            int null_fd = open("/dev/null", O_RDWR);
+            if (null_fd >= 0 && null_fd != fd) {
+                dup2(null_fd, fd);
+                close(null_fd);
+            }
+        }
+    }
+}
+
+static int service_mode(void) {
+    init_lvgl();
+
+    if (connect_ctrl_client(CTRL_SOCKET_PATH) != 0) {
+        puts("can not connect to ctrl server");
+        return -1;
+    }
+    start_ctrl_loop();
+
+    puts("creating screen_thread");
+    pthread_t screen_thread;
+    create_worker_thread(&screen_thread, run_lvgl_loop, nullptr);
+
+    if (RK_MPI_SYS_Init() != 0) {
+        LOG_MPI_ERR("RK_MPI_SYS_Init fail!");
+        exit(-1);
+    }
+
+    signal(SIGINT, handle_signal);
+    signal(SIGTERM, handle_signal);
+
+    if (video_init() != 0) {
+        puts("Error initializing video");
+        return -1;
+    }
+    puts("video system inited");
+    video_start_streaming();
+
+    while (running) {
+        usleep(1000000);
+    }
+    run_stop_sequence();
+
+    puts("RK_MPI_SYS_Exit()");
+    RK_MPI_SYS_Exit();
+    puts("video system exited");
+    return 0;
+}
+
+int main(int argc, char **argv) {
+    occupy_standard_descriptors();
+    // Progress lines are read by supervisors and tests through pipes: write
+    // each line out as it is printed.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    int log_status = 0;
+    int ioctl_list = 0;
+    static const struct option options[] = {
+        {"log-status", no_argument, &log_status, 1},
+        {"ioctl", no_argument, &ioctl_list, 1},
+        {nullptr, 0, nullptr, 0},
+    };
+    int c;
+    while ((c = getopt_long(argc, argv, "", options, nullptr)) != -1) {
+        if (c == '?') {
+            print_usage(argv[0]);
+            exit(1);
+        }
+    }
+
+    if (log_status) {
+        return log_status_mode();
+    }
+    if (ioctl_list) {
+        return ioctl_listing_mode();
+    }
+    return service_mode();
+}

@@ -1,0 +1,171 @@
+// Streaming control: initialisation, start, stop, restart and shutdown of
+// the video subsystem.
+#include "video.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <rk_mpi_mb.h>
+
+#include "media_log.h"
+#include "threads.h"
+#include "video_pool.h"
+
+static const char VIDEO_SOCKET_PATH[] = "/var/run/tavrin_video.sock";
+static const char SUB_DEVICE_PATH[] = "/dev/v4l-subdev2";
+
+int sub_dev_fd = -1;
+MB_POOL memPool = (MB_POOL)-1;
+std::atomic<float> quality_factor{1.0f};
+std::atomic<bool> streaming_flag{false};
+std::atomic<bool> detected_signal{false};
+std::atomic<int32_t> detected_width{0};
+std::atomic<int32_t> detected_height{0};
+std::atomic<bool> should_exit{false};
+
+static pthread_t format_thread;
+
+// Start, stop and restart come from the main, control and signal-detection
+// threads and from shutdown: each sees and changes the streaming thread and
+// its flag as one step under this lock. The streaming thread never takes it.
+static std::mutex streaming_mutex;
+static pthread_t streaming_thread;
+static bool streaming_thread_recorded = false;
+
+// Guards sub_dev_fd against a close while a call uses it.
+static std::mutex sub_dev_mutex;
+static int sub_dev_holders = 0;
+static int sub_dev_close_pending = -1;
+
+int sub_dev_hold(void) {
+    std::lock_guard<std::mutex> lock(sub_dev_mutex);
+    if (sub_dev_fd < 0) {
+        return -1;
+    }
+    sub_dev_holders++;
+    return sub_dev_fd;
+}
+
+void sub_dev_release(void) {
+    std::lock_guard<std::mutex> lock(sub_dev_mutex);
+    sub_dev_holders--;
+    if (sub_dev_holders == 0 && sub_dev_close_pending >= 0) {
+        close(sub_dev_close_pending);
+        sub_dev_close_pending = -1;
+    }
+}
+
+bool sub_dev_close(void) {
+    std::lock_guard<std::mutex> lock(sub_dev_mutex);
+    if (sub_dev_fd < 0) {
+        return false;
+    }
+    if (sub_dev_holders == 0) {
+        close(sub_dev_fd);
+    } else {
+        sub_dev_close_pending = sub_dev_fd;
+    }
+    sub_dev_fd = -1;
+    return true;
+}
+
+int buf_init(void) {
+    MB_POOL_CONFIG_S config;
+    memset(&config, 0, sizeof(config));
+    config.u64MBSize = VIDEO_POOL_BLOCK_SIZE;
+    config.u32MBCnt = VIDEO_POOL_BLOCK_COUNT;
+    config.enAllocType = MB_ALLOC_TYPE_DMA;
+    config.bPreAlloc = RK_TRUE;
+    memPool = RK_MPI_MB_CreatePool(&config);
+    if (memPool == (MB_POOL)-1) {
+        return -1;
+    }
+    puts("Created memory pool");
+    return 0;
+}
+
+int video_init(void) {
+    if (connect_video_client(VIDEO_SOCKET_PATH) != 0) {
+        puts("can not connect to video socket");
+        return -1;
+    }
+    puts("Connected to video socket");
+
+    if (sub_dev_fd < 0) {
+        int fd = open(SUB_DEVICE_PATH, O_RDWR);
+        if (fd < 0) {
+            int err = errno;
+            printf("failed to open control sub device %s: %s\n", SUB_DEVICE_PATH, strerror(err));
+            return err;
+        }
+        std::lock_guard<std::mutex> lock(sub_dev_mutex);
+        sub_dev_fd = fd;
+        printf("Opened control sub device %s\n", SUB_DEVICE_PATH);
+    }
+
+    int ret = buf_init();
+    if (ret != 0) {
+        LOG_MPI_ERR("buf_init failed with error: %d", ret);
+        return ret;
+    }
+    puts("buf_init completed successfully");
+
+    create_worker_thread(&format_thread, run_detect_format, nullptr);
+    return 0;
+}
+
+void video_start_streaming(void) {
+    std::lock_guard<std::mutex> lock(streaming_mutex);
+    if (streaming_thread_recorded) {
+        puts("video streaming already started");
+        return;
+    }
+    streaming_flag = true;
+    if (create_worker_thread(&streaming_thread, run_video_stream, nullptr) != 0) {
+        // Nothing was started: record nothing, so no stop waits for it.
+        streaming_flag = false;
+        return;
+    }
+    streaming_thread_recorded = true;
+}
+
+void video_stop_streaming(void) {
+    std::lock_guard<std::mutex> lock(streaming_mutex);
+    if (!streaming_thread_recorded) {
+        return;
+    }
+    streaming_flag = false;
+    pthread_join(streaming_thread, nullptr);
+    streaming_thread_recorded = false;
+    puts("video streaming stopped");
+}
+
+void video_set_quality_factor(float factor) {
+    quality_factor = factor;
+    if (streaming_flag) {
+        puts("restarting on going video streaming due to quality factor change");
+        video_stop_streaming();
+        video_start_streaming();
+    }
+}
+
+void video_shutdown(void) {
+    if (should_exit) {
+        puts("shutting down in progress already");
+        return;
+    }
+    video_stop_streaming();
+    should_exit = true;
+    if (sub_dev_close()) {
+        puts("Closed sub_dev_fd");
+    }
+    if (memPool != (MB_POOL)-1) {
+        RK_MPI_MB_DestroyPool(memPool);
+    }
+    puts("Destroyed memory pool");
+}

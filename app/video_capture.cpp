@@ -1,0 +1,285 @@
+// Capture loop: HDMI frames into pool blocks, handed to the encoder uncopied.
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <rk_mpi_mb.h>
+#include <rk_mpi_mmz.h>
+#include <rk_mpi_venc.h>
+
+#include "media_log.h"
+#include "video.h"
+#include "video_pool.h"
+
+static const char CAPTURE_DEVICE_PATH[] = "/dev/video0";
+static const VENC_CHN VENC_CHANNEL = 0;
+enum {
+    CAPTURE_BUFFER_COUNT = 3,
+    SIGNAL_POLL_US = 100000,
+    OPEN_RETRY_US = 1000000,
+    FORMAT_RETRY_US = 100000,
+    SEND_FRAME_TIMEOUT_MS = 2000,
+    SEND_FRAME_RETRY_US = 1000,
+    YUYV_BYTES_PER_PIXEL = 2,
+};
+
+uint64_t get_us(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
+}
+
+// One capture cycle: the device, its size and the three buffers lent to it.
+struct CaptureCycle {
+    int fd;
+    int32_t width;
+    int32_t height;
+    struct v4l2_plane planes[CAPTURE_BUFFER_COUNT];
+    MB_BLK blocks[CAPTURE_BUFFER_COUNT];
+};
+
+static void release_blocks(CaptureCycle *cycle) {
+    for (int i = 0; i < CAPTURE_BUFFER_COUNT; i++) {
+        if (cycle->blocks[i] != nullptr) {
+            RK_MPI_MB_ReleaseMB(cycle->blocks[i]);
+            cycle->blocks[i] = nullptr;
+        }
+    }
+}
+
+static bool picture_fits_block(int32_t width, int32_t height) {
+    return (uint64_t)width * (uint64_t)height * YUYV_BYTES_PER_PIXEL <= VIDEO_POOL_BLOCK_SIZE;
+}
+
+// A picture larger than a pool block cannot be captured at all. Say so once
+// and wait for another size (a source change restarts streaming) or a stop.
+static void wait_out_oversized_picture(int32_t width, int32_t height) {
+    printf("picture of %dx%d does not fit a capture buffer of %d bytes, not capturing\n", width,
+           height, (int)VIDEO_POOL_BLOCK_SIZE);
+    while (streaming_flag && detected_signal.load(std::memory_order_acquire) &&
+           detected_width.load(std::memory_order_relaxed) == width &&
+           detected_height.load(std::memory_order_relaxed) == height) {
+        usleep(SIGNAL_POLL_US);
+    }
+}
+
+static int set_format(CaptureCycle *cycle) {
+    struct v4l2_format fmt;
+    memset(&fmt, 0, sizeof(fmt));
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    fmt.fmt.pix_mp.width = (uint32_t)cycle->width;
+    fmt.fmt.pix_mp.height = (uint32_t)cycle->height;
+    fmt.fmt.pix_mp.pixelformat = V4L2_PIX_FMT_YUYV;
+    fmt.fmt.pix_mp.field = V4L2_FIELD_ANY;
+    return ioctl(cycle->fd, VIDIOC_S_FMT, &fmt);
+}
+
+static void init_buffer(struct v4l2_buffer *buf, struct v4l2_plane *plane, int index) {
+    memset(buf, 0, sizeof(*buf));
+    buf->index = (uint32_t)index;
+    buf->type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    buf->memory = V4L2_MEMORY_DMABUF;
+    buf->m.planes = plane;
+    buf->length = 1;
+}
+
+// Requests, lends and queues the three buffers. False means the streaming
+// thread must end (after the caller released what was taken).
+static bool setup_buffers(CaptureCycle *cycle) {
+    struct v4l2_requestbuffers req;
+    memset(&req, 0, sizeof(req));
+    req.count = CAPTURE_BUFFER_COUNT;
+    req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    req.memory = V4L2_MEMORY_DMABUF;
+    if (ioctl(cycle->fd, VIDIOC_REQBUFS, &req) < 0) {
+        perror("VIDIOC_REQBUFS failed");
+        return false;
+    }
+    puts("VIDIOC_REQBUFS successful");
+    memset(cycle->planes, 0, sizeof(cycle->planes));
+    memset(cycle->blocks, 0, sizeof(cycle->blocks));
+    puts("Allocated buffers");
+
+    for (int i = 0; i < CAPTURE_BUFFER_COUNT; i++) {
+        struct v4l2_buffer buf;
+        init_buffer(&buf, &cycle->planes[i], i);
+        if (ioctl(cycle->fd, VIDIOC_QUERYBUF, &buf) < 0) {
+            perror("VIDIOC_QUERYBUF failed");
+            return false;
+        }
+        printf("VIDIOC_QUERYBUF successful for buffer %d\n", i);
+        printf("plane: length = %d\n", (int)cycle->planes[i].length);
+        printf("plane: offset = %d\n", (int)cycle->planes[i].m.mem_offset);
+
+        MB_BLK block = RK_MPI_MB_GetMB(memPool, cycle->planes[i].length, RK_TRUE);
+        if (block == nullptr) {
+            LOG_MPI_ERR("get mb blk failed!");
+            return false;
+        }
+        printf("Got memory block for buffer %d\n", i);
+        cycle->blocks[i] = block;
+
+        int dma_fd = RK_MPI_MB_Handle2Fd(block);
+        if (dma_fd < 0) {
+            LOG_MPI_ERR("RK_MPI_MB_Handle2Fd failed!");
+            return false;
+        }
+        printf("Converted memory block to file descriptor for buffer %d\n", i);
+        cycle->planes[i].m.fd = dma_fd;
+    }
+
+    for (int i = 0; i < CAPTURE_BUFFER_COUNT; i++) {
+        struct v4l2_buffer buf;
+        init_buffer(&buf, &cycle->planes[i], i);
+        if (ioctl(cycle->fd, VIDIOC_QBUF, &buf) < 0) {
+            perror("VIDIOC_QBUF failed");
+            return false;
+        }
+        printf("VIDIOC_QBUF successful for buffer %d\n", i);
+    }
+    return true;
+}
+
+static void send_frame(VIDEO_FRAME_INFO_S *frame) {
+    if (RK_MPI_VENC_SendFrame(VENC_CHANNEL, frame, SEND_FRAME_TIMEOUT_MS) == 0) {
+        return;
+    }
+    LOG_MPI_ERR("RK_MPI_VENC_SendFrame failed,retrying");
+    usleep(SEND_FRAME_RETRY_US);
+    if (RK_MPI_VENC_SendFrame(VENC_CHANNEL, frame, SEND_FRAME_TIMEOUT_MS) != 0) {
+        LOG_MPI_ERR("RK_MPI_VENC_SendFrame retry failed");
+    }
+}
+
+// Waits for captured frames and hands each to the encoder until streaming
+// stops or the capture fails.
+static void stream_frames(CaptureCycle *cycle) {
+    VIDEO_FRAME_INFO_S frame;
+    memset(&frame, 0, sizeof(frame));
+    frame.stVFrame.u32Width = (uint32_t)cycle->width;
+    frame.stVFrame.u32Height = (uint32_t)cycle->height;
+    frame.stVFrame.u32VirWidth = (uint32_t)((cycle->width + 1) & ~1);
+    frame.stVFrame.u32VirHeight = (uint32_t)((cycle->height + 1) & ~1);
+    frame.stVFrame.enPixelFormat = RK_FMT_YUV422_YUYV;
+    frame.stVFrame.enCompressMode = COMPRESS_MODE_NONE;
+
+    struct v4l2_buffer buf;
+    struct v4l2_plane plane;
+    int32_t frame_counter = 0;
+    while (streaming_flag) {
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(cycle->fd, &fds);
+        struct timeval timeout = {1, 0};
+        int r = select(cycle->fd + 1, &fds, nullptr, nullptr, &timeout);
+        if (r == 0) {
+            printf("select timeout \n");
+            return;
+        }
+        if (r < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            perror("select in video streaming");
+            return;
+        }
+
+        memset(&plane, 0, sizeof(plane));
+        init_buffer(&buf, &plane, 0);
+        if (ioctl(cycle->fd, VIDIOC_DQBUF, &buf) < 0) {
+            perror("VIDIOC_DQBUF failed");
+            return;
+        }
+        MB_BLK block = RK_MPI_MMZ_Fd2Handle(plane.m.fd);
+        if (block == nullptr) {
+            fprintf(stderr, "captured buffer %u has no pool block\n", buf.index);
+            abort();
+        }
+
+        frame.stVFrame.pMbBlk = block;
+        frame.stVFrame.u32TimeRef = (uint32_t)frame_counter;
+        frame.stVFrame.u64PTS = get_us();
+        send_frame(&frame);
+        frame_counter++;
+
+        if (ioctl(cycle->fd, VIDIOC_QBUF, &buf) < 0) {
+            puts("failture VIDIOC_QBUF");
+        }
+    }
+}
+
+static void teardown(CaptureCycle *cycle) {
+    enum v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    if (ioctl(cycle->fd, VIDIOC_STREAMOFF, &type) < 0) {
+        perror("VIDIOC_STREAMOFF failed");
+    }
+    venc_stop();
+    release_blocks(cycle);
+    close(cycle->fd);
+}
+
+void *run_video_stream(void *) {
+    CaptureCycle cycle;
+    memset(&cycle, 0, sizeof(cycle));
+    while (streaming_flag) {
+        if (!detected_signal.load(std::memory_order_acquire)) {
+            usleep(SIGNAL_POLL_US);
+            continue;
+        }
+        // Only read after the flag: the flag's release publishes the size.
+        int32_t width = detected_width.load(std::memory_order_relaxed);
+        int32_t height = detected_height.load(std::memory_order_relaxed);
+        if (!picture_fits_block(width, height)) {
+            wait_out_oversized_picture(width, height);
+            continue;
+        }
+
+        cycle.fd = open(CAPTURE_DEVICE_PATH, O_RDWR);
+        if (cycle.fd < 0) {
+            printf("failed to open video capture device %s: %s\n", CAPTURE_DEVICE_PATH,
+                   strerror(errno));
+            usleep(OPEN_RETRY_US);
+            continue;
+        }
+        printf("Opened video capture device %s\n", CAPTURE_DEVICE_PATH);
+        cycle.width = width;
+        cycle.height = height;
+
+        if (set_format(&cycle) < 0) {
+            perror("Set format fail");
+            usleep(FORMAT_RETRY_US);
+            close(cycle.fd);
+            continue;
+        }
+        if (!setup_buffers(&cycle)) {
+            release_blocks(&cycle);
+            close(cycle.fd);
+            return nullptr;
+        }
+
+        enum v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+        if (ioctl(cycle.fd, VIDIOC_STREAMON, &type) < 0) {
+            perror("VIDIOC_STREAMON failed");
+            teardown(&cycle);
+            continue;
+        }
+        int bitrate = (int)calculate_bitrate(width, height, quality_factor.load());
+        int ret = venc_start(bitrate, bitrate * 2, width, height);
+        if (ret != 0) {
+            LOG_MPI_ERR("Set VENC parameters failed with %#x", ret);
+            teardown(&cycle);
+            continue;
+        }
+        stream_frames(&cycle);
+        teardown(&cycle);
+    }
+    return nullptr;
+}

@@ -1,0 +1,118 @@
+// Input signal detection on the HDMI receiver sub-device.
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "video.h"
+#include "video_state.h"
+
+static double frame_rate(const struct v4l2_bt_timings *bt) {
+    uint32_t total_width = bt->width + bt->hfrontporch + bt->hsync + bt->hbackporch;
+    uint32_t total_height = bt->height + bt->vfrontporch + bt->vsync + bt->vbackporch;
+    uint32_t total = total_width * total_height;
+    return (double)bt->pixelclock / (double)total;
+}
+
+// Reports a failed timings query. False when the failure is not one of the
+// receiver's input states: then nothing is reported.
+static bool report_query_failure(int err) {
+    const char *line;
+    const char *name;
+    switch (err) {
+        case ENOLINK:
+            line = "HDMI status: no signal";
+            name = "no_signal";
+            break;
+        case ENOLCK:
+            line = "HDMI status: no lock";
+            name = "no_lock";
+            break;
+        case ERANGE:
+            line = "HDMI status: out of range";
+            name = "out_of_range";
+            break;
+        default:
+            return false;
+    }
+    puts(line);
+    report_video_format(false, name, 0, 0, 0.0);
+    return true;
+}
+
+static void handle_timings(const struct v4l2_bt_timings *bt) {
+    printf("Active width: %d\n", (int)bt->width);
+    printf("Active height: %d\n", (int)bt->height);
+    double fps = frame_rate(bt);
+    printf("Frames per second: %.2f fps\n", fps);
+
+    detected_width.store((int32_t)bt->width, std::memory_order_relaxed);
+    detected_height.store((int32_t)bt->height, std::memory_order_relaxed);
+    detected_signal.store(true, std::memory_order_release);
+
+    report_video_format(true, nullptr, (uint16_t)bt->width, (uint16_t)bt->height, fps);
+
+    if (streaming_flag) {
+        puts("restarting on going video streaming");
+        video_stop_streaming();
+        video_start_streaming();
+    }
+}
+
+// Each call on the sub-device holds it (sub_dev_hold), so that shutdown
+// never closes the descriptor under a call still using it.
+static int sub_dev_ioctl(unsigned long request, void *arg) {
+    int fd = sub_dev_hold();
+    if (fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    int rc = ioctl(fd, request, arg);
+    int err = errno;
+    sub_dev_release();
+    errno = err;
+    return rc;
+}
+
+void *run_detect_format(void *) {
+    struct v4l2_event_subscription sub;
+    memset(&sub, 0, sizeof(sub));
+    sub.type = V4L2_EVENT_SOURCE_CHANGE;
+    if (sub_dev_ioctl(VIDIOC_SUBSCRIBE_EVENT, &sub) < 0) {
+        perror("Cannot subscribe to event");
+        sub_dev_close();
+        return nullptr;
+    }
+    while (!should_exit) {
+        struct v4l2_dv_timings timings;
+        memset(&timings, 0, sizeof(timings));
+        if (sub_dev_ioctl(VIDIOC_QUERY_DV_TIMINGS, &timings) < 0) {
+            int err = errno;
+            detected_signal.store(false, std::memory_order_release);
+            if (!report_query_failure(err)) {
+                errno = err;
+                perror("error VIDIOC_QUERY_DV_TIMINGS");
+                sleep(1);
+                continue;
+            }
+        } else {
+            handle_timings(&timings.bt);
+        }
+
+        struct v4l2_event event;
+        memset(&event, 0, sizeof(event));
+        if (sub_dev_ioctl(VIDIOC_DQEVENT, &event) < 0) {
+            perror("failed to VIDIOC_DQEVENT");
+            break;
+        }
+        printf("New event of type %u\n", event.type);
+        if (event.type == V4L2_EVENT_SOURCE_CHANGE) {
+            puts("source change detected!");
+        }
+    }
+    sub_dev_close();
+    return nullptr;
+}

@@ -1,0 +1,187 @@
+// Encoder channel and video channel.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <rk_mpi_mb.h>
+#include <rk_mpi_venc.h>
+
+#include "media_log.h"
+#include "threads.h"
+#include "video.h"
+
+static const VENC_CHN VENC_CHANNEL = 0;
+enum {
+    H264_PROFILE_HIGH = 100,
+    VENC_GOP = 60,
+    VENC_STREAM_BUF_COUNT = 3,
+    GET_STREAM_TIMEOUT_MS = 200,
+    // Largest picture a capture block holds (see video_capture.cpp) and so
+    // the largest stream buffer the encoder is ever given: w * h * 3 / 2.
+    MAX_CAPTURE_PIXELS = 1920 * 1080 * 3 / 2,
+    MAX_VIDEO_PACKET = MAX_CAPTURE_PIXELS * 3 / 2,
+};
+
+std::atomic<bool> venc_running{false};
+int video_client_fd = 0;
+
+static pthread_t venc_read_thread;
+static bool venc_read_thread_started = false;
+
+double calculate_bitrate(int32_t width, int32_t height, float quality_factor) {
+    int rate_1080p = (int)(1488.0f * quality_factor) + 512;
+    double scale = (double)width * (double)height / (double)(1920 * 1080);
+    int rate = (int)((double)rate_1080p * scale);
+    if (rate < 100) {
+        rate = 100;
+    }
+    return (double)rate;
+}
+
+static uint32_t round_up_even(int32_t value) {
+    return (uint32_t)((value + 1) & ~1);
+}
+
+static void populate_venc_attr(VENC_CHN_ATTR_S *attr, int32_t bitrate, int32_t max_bitrate,
+                               int32_t width, int32_t height) {
+    memset(attr, 0, sizeof(*attr));
+    attr->stVencAttr.enType = RK_VIDEO_ID_AVC;
+    attr->stVencAttr.enPixelFormat = RK_FMT_YUV422_YUYV;
+    attr->stVencAttr.enMirror = MIRROR_NONE;
+    attr->stVencAttr.u32BufSize = (uint32_t)width * (uint32_t)height * 3 / 2;
+    attr->stVencAttr.u32Profile = H264_PROFILE_HIGH;
+    attr->stVencAttr.u32PicWidth = (uint32_t)width;
+    attr->stVencAttr.u32PicHeight = (uint32_t)height;
+    attr->stVencAttr.u32VirWidth = round_up_even(width);
+    attr->stVencAttr.u32VirHeight = round_up_even(height);
+    attr->stVencAttr.u32StreamBufCnt = VENC_STREAM_BUF_COUNT;
+    attr->stRcAttr.enRcMode = VENC_RC_MODE_H264VBR;
+    attr->stRcAttr.stH264Vbr.u32Gop = VENC_GOP;
+    attr->stRcAttr.stH264Vbr.u32BitRate = (uint32_t)bitrate;
+    attr->stRcAttr.stH264Vbr.u32MaxBitRate = (uint32_t)max_bitrate;
+}
+
+int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height) {
+    VENC_CHN_ATTR_S attr;
+    populate_venc_attr(&attr, bitrate, max_bitrate, width, height);
+    int ret = RK_MPI_VENC_CreateChn(VENC_CHANNEL, &attr);
+    if (ret < 0) {
+        LOG_MPI_ERR("error RK_MPI_VENC_CreateChn, %d", ret);
+        return ret;
+    }
+    VENC_RECV_PIC_PARAM_S recv_param;
+    memset(&recv_param, 0, sizeof(recv_param));
+    recv_param.s32RecvPicNum = -1;
+    ret = RK_MPI_VENC_StartRecvFrame(VENC_CHANNEL, &recv_param);
+    if (ret < 0) {
+        LOG_MPI_ERR("error RK_MPI_VENC_StartRecvFrame, %d", ret);
+        return ret;
+    }
+    venc_running = true;
+    if (create_worker_thread(&venc_read_thread, venc_read_stream, nullptr) != 0) {
+        LOG_MPI_ERR("Failed to create venc_read_thread");
+        return -1;
+    }
+    venc_read_thread_started = true;
+    return 0;
+}
+
+int venc_stop(void) {
+    venc_running = false;
+    int ret = RK_MPI_VENC_StopRecvFrame(VENC_CHANNEL);
+    if (ret != 0) {
+        LOG_MPI_ERR("Failed to stop receiving frames for VENC_CHANNEL, error code: %d", ret);
+        return ret;
+    }
+    if (venc_read_thread_started) {
+        pthread_join(venc_read_thread, nullptr);
+        venc_read_thread_started = false;
+    }
+    ret = RK_MPI_VENC_DestroyChn(VENC_CHANNEL);
+    if (ret != 0) {
+        LOG_MPI_ERR("Failed to destroy VENC_CHANNEL, error code: %d", ret);
+        return ret;
+    }
+    return 0;
+}
+
+void *venc_read_stream(void *) {
+    VENC_PACK_S *pack = (VENC_PACK_S *)malloc(sizeof(VENC_PACK_S));
+    VENC_STREAM_S stream;
+    memset(&stream, 0, sizeof(stream));
+    stream.pstPack = pack;
+    while (pack != nullptr && venc_running) {
+        int ret = RK_MPI_VENC_GetStream(VENC_CHANNEL, &stream, GET_STREAM_TIMEOUT_MS);
+        if (ret == 0) {
+            void *data = RK_MPI_MB_Handle2VirAddr(stream.pstPack->pMbBlk);
+            socket_send_frame(data, stream.pstPack->u32Len);
+            ret = RK_MPI_VENC_ReleaseStream(VENC_CHANNEL, &stream);
+            if (ret != 0) {
+                LOG_MPI_ERR("RK_MPI_VENC_ReleaseStream fail %x", ret);
+            }
+        } else if ((uint32_t)ret == RK_ERR_VENC_BUF_EMPTY) {
+            continue;
+        } else {
+            LOG_MPI_ERR("RK_MPI_VENC_GetStream fail %x", ret);
+            break;
+        }
+    }
+    puts("exiting venc_read_stream");
+    free(pack);
+    return nullptr;
+}
+
+// A packet larger than the socket's send buffer cannot go out as one
+// message: size the buffer for the largest packet the encoder can produce.
+// Forcing the size needs privilege; without it the kernel's limit applies.
+static void size_video_send_buffer(int fd) {
+    int size = MAX_VIDEO_PACKET + 64 * 1024;
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &size, sizeof(size)) == 0) {
+        return;
+    }
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+    int actual = 0;
+    socklen_t optlen = sizeof(actual);
+    if (getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &actual, &optlen) == 0 && actual < size) {
+        printf("video socket send buffer is %d bytes: larger packets will be lost\n", actual);
+    }
+}
+
+int connect_video_client(const char *path) {
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    if (fd < 0) {
+        perror("can not create socket");
+        return -1;
+    }
+    struct sockaddr_un addr;
+    memset(&addr, 0, sizeof(addr));
+    addr.sun_family = AF_UNIX;
+    strncpy(addr.sun_path, path, sizeof(addr.sun_path) - 1);
+    if (connect(fd, (struct sockaddr *)&addr, sizeof(addr)) < 0) {
+        perror("can not connect to video socket");
+        close(fd);
+        return -1;
+    }
+    size_video_send_buffer(fd);
+    video_client_fd = fd;
+    return 0;
+}
+
+int socket_send_frame(const void *data, size_t len) {
+    if (video_client_fd <= 0) {
+        return -1;
+    }
+    ssize_t sent = send(video_client_fd, data, len, 0);
+    if (sent < 0 && (errno == EMSGSIZE || errno == ENOBUFS)) {
+        // Everything else is the device manager's business; a packet that
+        // cannot be carried at all must not vanish without a word.
+        printf("video packet of %zu bytes lost: %s\n", len, strerror(errno));
+    }
+    return (int)sent;
+}
