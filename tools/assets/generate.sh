@@ -1,0 +1,21 @@
+#!/bin/sh
+# Regenerates every font and image data file of the local screen from the
+# fonts installed by Debian and the drawings in gen_images.py. The output is
+# committed; run this after changing a generator and commit the result.
+#
+# Needs: node + npm (lv_font_conv is installed locally from package-lock.json),
+# python3, fonts-inter and fonts-font-awesome.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+cd "$root"
+
+if [ ! -x "$here/node_modules/.bin/lv_font_conv" ]; then
+    (cd "$here" && npm ci --no-audit --no-fund)
+fi
+
+export LV_FONT_CONV="$here/node_modules/.bin/lv_font_conv"
+"$here/gen_fonts.sh"
+python3 "$here/gen_images.py" --out ui/images
+echo "assets generated"
