@@ -1,0 +1,36 @@
+# Two commands are all a fresh Debian machine needs:
+#   make demo   installs what is missing, builds, runs the demo
+#   make test   installs what is missing, builds, runs every test
+# make build and make bench do the build and the benchmarks alone.
+
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps build test demo bench assets screenshots clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS)
+
+test: build
+	scripts/run-tests.sh
+
+demo: build
+	scripts/demo.sh
+
+bench: build
+	scripts/run-bench.sh
+
+assets:
+	tools/assets/generate.sh
+
+screenshots: build
+	scripts/screenshots.sh
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz

@@ -1,0 +1,84 @@
+#include "board.h"
+
+#include <signal.h>
+
+#include <regex>
+#include <stdexcept>
+
+std::string bin_path(const std::string &name) {
+    return std::string(TAVRIN_BIN_DIR) + "/" + name;
+}
+
+Board::Board(BoardOptions options) : options_(std::move(options)) {
+    root_ = make_temp_dir("tavrin-board-");
+    if (options_.listen) {
+        peer_ = std::make_unique<Peer>(root_);
+    }
+}
+
+Board::~Board() {
+    proc_.reset();
+    peer_.reset();
+    remove_tree(root_);
+}
+
+void Board::start(bool wait_connected) {
+    std::vector<std::string> argv = {bin_path("tavrin-sim"),
+                                     "run",
+                                     "--root",
+                                     root_,
+                                     "--signal",
+                                     options_.signal,
+                                     "--edid-blocks",
+                                     std::to_string(options_.edid_blocks),
+                                     "--",
+                                     bin_path("tavrin-media")};
+    argv.insert(argv.end(), options_.args.begin(), options_.args.end());
+    proc_ = std::make_unique<Process>(argv, root_, options_.env, options_.close_stdin);
+    if (wait_connected && peer_) {
+        if (!peer_->accept_ctrl(20000)) {
+            throw std::runtime_error("the product did not connect its control channel");
+        }
+        if (!peer_->accept_video(20000)) {
+            throw std::runtime_error("the product did not connect its video channel");
+        }
+    }
+}
+
+RunResult Board::sim(const std::string &command, const std::vector<std::string> &args) {
+    std::vector<std::string> argv = {bin_path("tavrin-sim"), command, "--root", root_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_command(argv);
+}
+
+int Board::stop(int signum) {
+    proc_->signal(signum);
+    auto status = proc_->wait(30000);
+    return status ? *status : -1;
+}
+
+std::optional<std::string> Board::reply(int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
+                       deadline - std::chrono::steady_clock::now())
+                       .count();
+        auto packet = peer_->recv(left > 0 ? left : 1);
+        if (!packet) {
+            return std::nullopt;
+        }
+        if (packet->rfind("{\"event\"", 0) != 0) {
+            return packet;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string json_member(const std::string &json, const std::string &name) {
+    std::regex re("\"" + name + "\": ?(\"[^\"]*\"|[^,}]*)");
+    std::smatch m;
+    if (std::regex_search(json, m, re)) {
+        return m[1];
+    }
+    return "";
+}

@@ -1,0 +1,50 @@
+// A simulated board running the product against a device-manager peer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "peer.h"
+#include "process.h"
+
+std::string bin_path(const std::string &name);
+
+struct BoardOptions {
+    // Small by default: every board encodes its input while it runs.
+    std::string signal = "640x480p60";
+    int edid_blocks = 2;
+    std::vector<std::string> args;  // command line of tavrin-media
+    std::vector<std::string> env;   // extra environment
+    bool listen = true;             // false: no device manager listening
+    bool close_stdin = false;
+};
+
+class Board {
+   public:
+    explicit Board(BoardOptions options = {});
+    ~Board();
+
+    // Starts tavrin-media on the board; with a listening peer, waits for both
+    // connections (`connect_video` false: only the control connection).
+    void start(bool wait_connected = true);
+    // Runs `tavrin-sim <command> --root <root> <args...>`.
+    RunResult sim(const std::string &command, const std::vector<std::string> &args = {});
+    // Stops the product with `signum` and returns its exit status.
+    int stop(int signum = 15);
+    // Next control packet that is not an event; nullopt on timeout.
+    std::optional<std::string> reply(int timeout_ms = 5000);
+
+    const std::string &root() const { return root_; }
+    Peer &peer() { return *peer_; }
+    Process &proc() { return *proc_; }
+
+   private:
+    BoardOptions options_;
+    std::string root_;
+    std::unique_ptr<Peer> peer_;
+    std::unique_ptr<Process> proc_;
+};
+
+// Members of a flat JSON reply, for assertions.
+std::string json_member(const std::string &json, const std::string &name);

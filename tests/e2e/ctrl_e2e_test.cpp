@@ -1,0 +1,226 @@
+// The control channel on the simulated board: envelope, dispatch, replies,
+// the stop sequence and the end of the connection.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "board.h"
+
+namespace {
+
+// A request the product always answers: used to prove that what was sent
+// before it got no reply of its own.
+const char kProbe[] = R"({"action": "stop_video", "seq": 4242})";
+const char kProbeReply[] = R"({"seq": 4242})";
+
+class Ctrl : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        board_ = std::make_unique<Board>(options());
+        board_->start();
+        // The input state reported at start-up comes first.
+        ASSERT_TRUE(board_->peer().wait_event(10000).has_value());
+    }
+    virtual BoardOptions options() { return {}; }
+
+    std::string ask(const std::string &request) {
+        EXPECT_TRUE(board_->peer().send(request));
+        auto reply = board_->reply(15000);
+        return reply ? *reply : "<no reply>";
+    }
+    // Sends `request` and checks that the next reply is the probe's.
+    void expect_no_reply(const std::string &request) {
+        ASSERT_TRUE(board_->peer().send(request));
+        EXPECT_EQ(ask(kProbe), kProbeReply) << "for " << request;
+    }
+
+    std::unique_ptr<Board> board_;
+};
+
+TEST_F(Ctrl, SuccessReplyIsElevenBytesWithoutTerminator) {
+    ASSERT_TRUE(board_->peer().send(R"({"action": "stop_video", "seq": 12})"));
+    auto reply = board_->reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, R"({"seq": 12})");
+    EXPECT_EQ(reply->size(), 11u);
+}
+
+TEST_F(Ctrl, MissingSeqIsAnsweredWithMinusOne) {
+    EXPECT_EQ(ask(R"({"action": "start_video"})"), R"({"seq": -1})");
+}
+
+TEST_F(Ctrl, MembersInAnyOrderWithExtras) {
+    EXPECT_EQ(ask(R"({"seq": 9, "params": {}, "action": "stop_video"})"), R"({"seq": 9})");
+}
+
+TEST_F(Ctrl, PacketsWithoutAnActionOrUnknownActionsGetNoReply) {
+    for (const char *request : {
+             R"({"seq": 5})",
+             R"({"action": null, "seq": 5})",
+             "plain words, no json",
+             R"([{"action": "stop_video", "seq": 5}])",
+             R"({"action": "no_such_action", "seq": 5})",
+             R"({"action": "start_videos", "seq": 5})",
+             R"({"action": "STOP_VIDEO", "seq": 5})",
+             R"({"params": {"action": "stop_video"}, "seq": 5})",
+         }) {
+        expect_no_reply(request);
+    }
+}
+
+TEST_F(Ctrl, EveryLvPrefixGoesToTheScreenCalls) {
+    expect_no_reply(R"({"action": "lv_whatever", "seq": 3})");
+    EXPECT_TRUE(board_->proc().wait_out(
+        "handle_lvgl_call: No object name provided for method lv_whatever\n", 5000));
+    expect_no_reply(R"({"action": "lv_", "seq": 3})");
+    EXPECT_TRUE(board_->proc().wait_out(
+        "handle_lvgl_call: No object name provided for method lv_\n", 5000));
+}
+
+TEST_F(Ctrl, PacketOf1023BytesIsReadWhole) {
+    std::string head = R"({"action": "stop_video", "seq": 77, "pad": ")";
+    std::string packet = head + std::string(1023 - head.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(packet.size(), 1023u);
+    EXPECT_EQ(ask(packet), R"({"seq": 77})");
+}
+
+TEST_F(Ctrl, LongerPacketIsCutAndMembersInsideTheCutAreFound) {
+    std::string head = R"({"action": "stop_video", "seq": 78, "pad": ")";
+    std::string packet = head + std::string(3000, 'y') + R"(", "seq": 99})";
+    EXPECT_EQ(ask(packet), R"({"seq": 78})");
+    // The rest of the long packet was lost, not read as another request.
+    expect_no_reply("{}");
+}
+
+TEST_F(Ctrl, QualityFactorBoundsAndMissingParams) {
+    struct Case {
+        const char *params;
+        bool ok;
+    } cases[] = {
+        {R"("params": {"quality_factor": 0})", true},
+        {R"("params": {"quality_factor": 1})", true},
+        {R"("params": {"quality_factor": 0.5})", true},
+        {R"("params": {"quality_factor": "0.25"})", true},
+        {R"("params": {"quality_factor": -0.01})", false},
+        {R"("params": {"quality_factor": 1.01})", false},
+        {R"("params": {"quality_factor": "high"})", false},
+        {R"("params": {"quality_factor": null})", false},
+        {R"("quality_factor": 0.5)", false},
+        {R"("params": {})", false},
+    };
+    int seq = 100;
+    for (const Case &c : cases) {
+        seq++;
+        std::string request = R"({"action": "set_video_quality_factor", "seq": )" +
+                              std::to_string(seq) + ", " + c.params + "}";
+        std::string reply = ask(request);
+        if (c.ok) {
+            EXPECT_EQ(reply, "{\"seq\": " + std::to_string(seq) + "}") << request;
+        } else {
+            EXPECT_EQ(reply.rfind("{\"seq\": " + std::to_string(seq) +
+                                      ", \"error\": \"invalid quality factor\", \"errno\": ",
+                                  0),
+                      0u)
+                << request << " -> " << reply;
+        }
+    }
+}
+
+TEST_F(Ctrl, StartVideoWhileStreamingIsStillAnswered) {
+    EXPECT_EQ(ask(R"({"action": "start_video", "seq": 21})"), R"({"seq": 21})");
+    EXPECT_TRUE(board_->proc().wait_out("video streaming already started\n", 5000));
+}
+
+// ---- the end of the connection ----
+
+TEST_F(Ctrl, EmptyPacketEndsTheLoopAndTheProcessKeepsRunningSilently) {
+    ASSERT_TRUE(board_->peer().send(""));
+    EXPECT_TRUE(board_->peer().ctrl_eof(10000));
+    // A source change would be reported if the connection were still there.
+    board_->sim("signal", {"1280x720p60"});
+    EXPECT_TRUE(board_->proc().wait_out("Active width: 1280\n", 10000));
+    EXPECT_TRUE(board_->proc().running());
+    EXPECT_EQ(board_->proc().err().find("error writing video state"), std::string::npos);
+    EXPECT_EQ(board_->stop(SIGTERM), 0);
+    EXPECT_NE(board_->proc().out().find("Stopped control loop\n"), std::string::npos);
+    EXPECT_EQ(board_->proc().err().find("Error closing client socket"), std::string::npos);
+    EXPECT_EQ(board_->proc().err().find("Error shutting down"), std::string::npos);
+}
+
+TEST_F(Ctrl, DeviceManagerClosingKeepsTheProcessRunning) {
+    board_->peer().close_ctrl();
+    board_->sim("event");
+    EXPECT_TRUE(board_->proc().wait_out("source change detected!\n", 10000));
+    EXPECT_TRUE(board_->proc().running());
+    EXPECT_EQ(board_->proc().err().find("error"), std::string::npos) << board_->proc().err();
+    EXPECT_EQ(board_->stop(SIGINT), 0);
+}
+
+// ---- the stop sequence ----
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The lines of the stop sequence, in the order they must come.
+void expect_stop_lines(const std::string &out, int signum) {
+    std::vector<std::string> expected = {
+        "Caught signal " + std::to_string(signum) + ", stopping",
+        "Stopped control loop",
+        "video streaming stopped",
+        "Closed sub_dev_fd",
+        "Destroyed memory pool",
+        "Video system shut down",
+        "RK_MPI_SYS_Exit()",
+        "video system exited",
+    };
+    auto lines = lines_of(out);
+    size_t at = 0;
+    for (const auto &want : expected) {
+        while (at < lines.size() && lines[at] != want) {
+            at++;
+        }
+        ASSERT_LT(at, lines.size()) << "missing or out of order: " << want << "\n" << out;
+    }
+}
+
+class StopSequence : public Ctrl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSequence, RunsOnceInOrderAndExitsZero) {
+    int signum = GetParam();
+    // Wait until the process idles with streaming on.
+    ASSERT_TRUE(board_->proc().wait_out("video system inited\n", 10000));
+    board_->proc().signal(signum);
+    board_->proc().signal(signum);
+    auto status = board_->proc().wait(30000);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    std::string out = board_->proc().out();
+    expect_stop_lines(out, signum);
+    EXPECT_EQ(board_->proc().count_out("Caught signal"), 1);
+    EXPECT_EQ(board_->proc().count_out("Stopped control loop"), 1);
+    EXPECT_TRUE(board_->peer().ctrl_eof(1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSequence, ::testing::Values(SIGINT, SIGTERM));
+
+TEST(StartUp, StandardInputClosedDoesNotLoseTheControlConnection) {
+    BoardOptions options;
+    options.close_stdin = true;
+    Board board(options);
+    board.start();
+    ASSERT_TRUE(board.peer().wait_event(10000));
+    ASSERT_TRUE(board.peer().send(R"({"action": "stop_video", "seq": 1})"));
+    auto reply = board.reply(10000);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, R"({"seq": 1})");
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+    expect_stop_lines(board.proc().out(), SIGTERM);
+}
+
+}  // namespace
