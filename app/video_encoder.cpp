@@ -18,7 +18,7 @@
 
 static const VENC_CHN VENC_CHANNEL = 0;
 enum {
-    H264_PROFILE_HIGH = 100,
+    VENC_H264_HIGH_PROFILE = 100,
     VENC_GOP = 60,
     VENC_STREAM_BUF_COUNT = 3,
     GET_STREAM_TIMEOUT_MS = 200,
@@ -55,7 +55,7 @@ static void populate_venc_attr(VENC_CHN_ATTR_S *attr, int32_t bitrate, int32_t m
     attr->stVencAttr.enPixelFormat = RK_FMT_YUV422_YUYV;
     attr->stVencAttr.enMirror = MIRROR_NONE;
     attr->stVencAttr.u32BufSize = (uint32_t)width * (uint32_t)height * 3 / 2;
-    attr->stVencAttr.u32Profile = H264_PROFILE_HIGH;
+    attr->stVencAttr.u32Profile = VENC_H264_HIGH_PROFILE;
     attr->stVencAttr.u32PicWidth = (uint32_t)width;
     attr->stVencAttr.u32PicHeight = (uint32_t)height;
     attr->stVencAttr.u32VirWidth = round_up_even(width);
