@@ -1,0 +1,156 @@
+// Types and status codes of the video encoder.
+#ifndef RK_COMM_VENC_H
+#define RK_COMM_VENC_H
+
+#include "rk_comm_mb.h"
+#include "rk_comm_video.h"
+#include "rk_common.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef RK_S32 VENC_CHN;
+
+#define VENC_MAX_CHN_NUM 16
+
+#define H264_PROFILE_BASELINE 66
+#define H264_PROFILE_MAIN 77
+#define H264_PROFILE_HIGH 100
+
+typedef struct {
+    RK_U32 u32Level;  // accepted, the encoder chooses the level
+} VENC_ATTR_H264_S;
+
+typedef struct {
+    RK_CODEC_ID_E enType;          // RK_VIDEO_ID_AVC
+    PIXEL_FORMAT_E enPixelFormat;  // of the frames sent in: RK_FMT_YUV422_YUYV
+    MIRROR_E enMirror;             // MIRROR_NONE
+    RK_U32 u32BufSize;             // bytes of one stream buffer (0: width * height * 3 / 2)
+    RK_U32 u32Profile;             // H264_PROFILE_BASELINE, _MAIN or _HIGH
+    RK_BOOL bByFrame;              // accepted; packets are always whole frames
+    RK_U32 u32PicWidth;            // encoded picture size
+    RK_U32 u32PicHeight;
+    RK_U32 u32VirWidth;  // stride of the frames sent in (0: picture width)
+    RK_U32 u32VirHeight;
+    RK_U32 u32StreamBufCnt;  // stream buffers (0: 3)
+    RK_U32 u32MaxPicWidth;   // accepted, unused
+    RK_U32 u32MaxPicHeight;
+    union {
+        VENC_ATTR_H264_S stAttrH264e;
+    };
+} VENC_ATTR_S;
+
+typedef enum {
+    VENC_RC_MODE_H264CBR = 1,
+    VENC_RC_MODE_H264VBR = 2,
+    VENC_RC_MODE_H264AVBR = 3,
+    VENC_RC_MODE_H264FIXQP = 4,
+    VENC_RC_MODE_BUTT,
+} VENC_RC_MODE_E;
+
+// Frame rates: 0 in the source numerator means 30 frames/s; 0 in the
+// destination numerator means the source rate.
+typedef struct {
+    RK_U32 u32Gop;  // frames from one IDR picture to the next
+    RK_U32 u32SrcFrameRateNum;
+    RK_U32 u32SrcFrameRateDen;
+    RK_U32 fr32DstFrameRateNum;
+    RK_U32 fr32DstFrameRateDen;
+    RK_U32 u32BitRate;   // kbit/s
+    RK_U32 u32StatTime;  // accepted, unused
+} VENC_H264_CBR_S;
+
+typedef struct {
+    RK_U32 u32Gop;
+    RK_U32 u32SrcFrameRateNum;
+    RK_U32 u32SrcFrameRateDen;
+    RK_U32 fr32DstFrameRateNum;
+    RK_U32 fr32DstFrameRateDen;
+    RK_U32 u32BitRate;     // average, kbit/s
+    RK_U32 u32MaxBitRate;  // ceiling, kbit/s
+    RK_U32 u32MinBitRate;  // accepted, unused
+} VENC_H264_VBR_S;
+
+typedef struct {
+    VENC_RC_MODE_E enRcMode;
+    union {
+        VENC_H264_CBR_S stH264Cbr;
+        VENC_H264_VBR_S stH264Vbr;
+    };
+} VENC_RC_ATTR_S;
+
+typedef enum {
+    VENC_GOPMODE_INIT = 0,  // plain IDR and P pictures, the only mode supported
+    VENC_GOPMODE_NORMALP = 1,
+    VENC_GOPMODE_BUTT,
+} VENC_GOP_MODE_E;
+
+typedef struct {
+    VENC_GOP_MODE_E enGopMode;
+    RK_S32 s32VirIdrLen;
+    RK_U32 u32MaxLtrCount;
+    RK_U32 u32TsvcPreload;
+} VENC_GOP_ATTR_S;
+
+typedef struct {
+    VENC_ATTR_S stVencAttr;
+    VENC_RC_ATTR_S stRcAttr;
+    VENC_GOP_ATTR_S stGopAttr;
+} VENC_CHN_ATTR_S;
+
+typedef struct {
+    RK_S32 s32RecvPicNum;  // frames to take before stopping by itself; -1: no limit
+} VENC_RECV_PIC_PARAM_S;
+
+// Kind of the picture in a pack (H.264 NAL unit types).
+typedef enum {
+    H264E_NALU_BSLICE = 0,
+    H264E_NALU_PSLICE = 1,
+    H264E_NALU_ISLICE = 2,
+    H264E_NALU_IDRSLICE = 5,
+    H264E_NALU_SEI = 6,
+    H264E_NALU_SPS = 7,
+    H264E_NALU_PPS = 8,
+    H264E_NALU_BUTT,
+} H264E_NALU_TYPE_E;
+
+typedef union {
+    H264E_NALU_TYPE_E enH264EType;
+} VENC_DATA_TYPE_U;
+
+// One encoded access unit: all NAL units of one frame in Annex-B form.
+typedef struct {
+    MB_BLK pMbBlk;      // library-owned block with the bytes
+    RK_U32 u32Len;      // bytes used in the block
+    RK_U64 u64PTS;      // the PTS of the frame it encodes
+    RK_BOOL bFrameEnd;  // always RK_TRUE: a pack is a whole frame
+    RK_BOOL bStreamEnd;
+    VENC_DATA_TYPE_U DataType;  // IDR or P picture
+    RK_U32 u32Offset;           // always 0
+} VENC_PACK_S;
+
+typedef struct {
+    VENC_PACK_S *pstPack;  // the caller's pack record(s)
+    RK_U32 u32PackCount;   // set to 1 by RK_MPI_VENC_GetStream
+    RK_U32 u32Seq;         // running number of the packet in the channel
+} VENC_STREAM_S;
+
+#define RK_ERR_VENC_INVALID_CHNID RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_INVALID_CHNID)
+#define RK_ERR_VENC_ILLEGAL_PARAM RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_ILLEGAL_PARAM)
+#define RK_ERR_VENC_EXIST RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_EXIST)
+#define RK_ERR_VENC_UNEXIST RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_UNEXIST)
+#define RK_ERR_VENC_NULL_PTR RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_NULL_PTR)
+#define RK_ERR_VENC_NOT_SUPPORT RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_NOT_SUPPORT)
+#define RK_ERR_VENC_NOT_PERM RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_NOT_PERM)
+#define RK_ERR_VENC_NOMEM RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_NOMEM)
+#define RK_ERR_VENC_BUF_EMPTY RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_BUF_EMPTY)
+#define RK_ERR_VENC_BUF_FULL RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_BUF_FULL)
+#define RK_ERR_VENC_SYS_NOTREADY RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_NOTREADY)
+#define RK_ERR_VENC_BUSY RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_BUSY)
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

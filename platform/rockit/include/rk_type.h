@@ -1,0 +1,37 @@
+// Basic scalar types of the media library's interface.
+#ifndef RK_TYPE_H
+#define RK_TYPE_H
+
+#include <stdint.h>
+
+typedef uint8_t RK_U8;
+typedef uint16_t RK_U16;
+typedef uint32_t RK_U32;
+typedef uint64_t RK_U64;
+typedef int8_t RK_S8;
+typedef int16_t RK_S16;
+typedef int32_t RK_S32;
+typedef int64_t RK_S64;
+typedef char RK_CHAR;
+typedef float RK_FLOAT;
+typedef double RK_DOUBLE;
+typedef void RK_VOID;
+typedef unsigned long RK_UL;
+typedef long RK_SL;
+
+// An enum rather than an integer so that C++ callers must say RK_TRUE or
+// RK_FALSE, as they would have to with a strict toolchain on the board.
+typedef enum {
+    RK_FALSE = 0,
+    RK_TRUE = 1,
+} RK_BOOL;
+
+#ifndef NULL
+#define NULL 0L
+#endif
+#define RK_NULL 0L
+
+#define RK_SUCCESS 0
+#define RK_FAILURE (-1)
+
+#endif

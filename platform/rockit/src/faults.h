@@ -1,0 +1,71 @@
+// Fault injection for tests that run the product against this library.
+//
+// ROCKIT_FAULTS, read by RK_MPI_SYS_Init, lists rules separated by commas:
+//     FUNCTION[@SKIP]=CODE[*COUNT]
+// The first SKIP calls of FUNCTION (counted from RK_MPI_SYS_Init, whatever
+// their result) run normally; the next COUNT calls (default 1, -1 for ever)
+// fail with CODE and do nothing else. Functions that return no status code
+// fail in their own way (NULL, -1). When several rules name one function,
+// the first whose window holds the call wins.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace rockit {
+
+struct FaultRule {
+    std::string function;
+    uint64_t skip = 0;
+    int32_t code = 0;
+    int64_t count = 1;  // -1: for ever
+
+    bool operator==(const FaultRule &) const = default;
+};
+
+// Parses a rule list. Spaces around items are ignored, and so are empty
+// items. Unknown function names, malformed numbers, codes that do not fit
+// in 32 bits, a COUNT of 0 or below -1 are errors: the message says which
+// item is wrong.
+bool parse_fault_rules(std::string_view text, std::vector<FaultRule> &rules, std::string &error);
+
+// True for the names of the functions that consult the rules.
+bool is_fault_function(std::string_view name);
+
+class FaultInjector {
+   public:
+    void load(std::vector<FaultRule> rules);
+    void clear();
+    // Counts the call; returns the code to fail with, if this call fails.
+    std::optional<int32_t> check(std::string_view function);
+
+   private:
+    std::mutex mutex_;
+    std::vector<FaultRule> rules_;
+    std::unordered_map<std::string, uint64_t> calls_;
+};
+
+FaultInjector &fault_injector();
+
+}  // namespace rockit
+
+// Returns from the calling API function with the injected value, if any.
+#define ROCKIT_FAULT_POINT(fail_value)                                                \
+    do {                                                                              \
+        if (auto injected_ = ::rockit::fault_injector().check(__func__); injected_) { \
+            (void)*injected_;                                                         \
+            return fail_value;                                                        \
+        }                                                                             \
+    } while (0)
+
+#define ROCKIT_FAULT_POINT_CODE()                                                     \
+    do {                                                                              \
+        if (auto injected_ = ::rockit::fault_injector().check(__func__); injected_) { \
+            return *injected_;                                                        \
+        }                                                                             \
+    } while (0)

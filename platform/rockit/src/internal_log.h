@@ -1,0 +1,7 @@
+// The library's own error lines, in the same form as its callers' lines.
+#pragma once
+
+#include "rk_debug.h"
+
+#define ROCKIT_LOG_ERR(fmt, ...) \
+    RK_LOG(RK_LOG_LEVEL_ERROR, 0, fmt, __func__, __LINE__, ##__VA_ARGS__)
