@@ -11,14 +11,24 @@ fuzz_seconds=${FUZZ_SECONDS:-30}
 
 stage() { printf '\n==== %s ====\n' "$*"; }
 
+# Every stage's ctest output is kept so the totals can be added up at the end.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+run_ctest() {
+  local log="$logs/$((++ctest_runs)).log"
+  "$@" 2>&1 | tee "$log"
+  return "${PIPESTATUS[0]}"
+}
+ctest_runs=0
+
 stage "tests (build)"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+run_ctest ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=address,undefined \
   -DTAVRIN_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs" \
+ASAN_OPTIONS=detect_leaks=1 run_ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" \
   --timeout 900 -L 'unit|e2e|sim'
 
 stage "ThreadSanitizer"
@@ -26,20 +36,19 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=thr
   -DTAVRIN_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L tsan
+  run_ctest ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L tsan
 
 stage "libFuzzer (${fuzz_seconds}s per target)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_FUZZ=ON \
-  -DTAVRIN_BENCH=OFF >/dev/null
+  -DTAVRIN_FUZZ_SECONDS="$fuzz_seconds" -DTAVRIN_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
-for fuzzer in build-fuzz/bin/*_fuzz; do
-  corpus="build-fuzz/corpus/$(basename "$fuzzer")"
-  mkdir -p "$corpus"
-  seeds="tests/fuzz/seeds/$(basename "$fuzzer")"
-  [[ -d "$seeds" ]] || seeds=""
-  "$fuzzer" -max_total_time="$fuzz_seconds" -max_len=2048 -print_final_stats=1 \
-    "$corpus" $seeds 2>&1 | tail -n 12
-done
+run_ctest ctest --test-dir build-fuzz --output-on-failure -L fuzz --timeout $((fuzz_seconds * 4 + 60))
 
+total=0
+for log in "$logs"/*.log; do
+  n=$(grep -Eo 'tests failed out of [0-9]+' "$log" | grep -Eo '[0-9]+$' || echo 0)
+  total=$((total + n))
+done
 echo
 echo "all test stages passed"
+echo "total: $total passed, 0 failed"
