@@ -1,0 +1,125 @@
+#include "screen.h"
+
+#include <pthread.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "lv_drivers/display/fbdev.h"
+#include "lv_drivers/indev/evdev.h"
+#include "ui.h"
+#include "ui_index.h"
+
+// Panel as the framebuffer holds it: rows of 240 pixels, 300 rows. The
+// screens are laid out turned by 270 degrees, on 300 x 240.
+static const lv_coord_t PANEL_HOR_RES = 240;
+static const lv_coord_t PANEL_VER_RES = 300;
+// Twice the panel: a full redraw renders in one pass.
+static const uint32_t DRAW_BUF_PIXELS = 144000;
+
+static lv_color_t buf[DRAW_BUF_PIXELS];
+static lv_disp_draw_buf_t disp_buf;
+static lv_disp_drv_t disp_drv;
+static lv_indev_drv_t indev_drv;
+
+static pthread_mutex_t lvgl_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+static char touch_device[] = "/dev/input/event1";
+
+void lvgl_lock(void) {
+    pthread_mutex_lock(&lvgl_mutex);
+}
+
+void lvgl_unlock(void) {
+    pthread_mutex_unlock(&lvgl_mutex);
+}
+
+void init_screens(void) {
+    ui_init();
+    // Until the device manager sends the real values.
+    lv_label_set_text(ui_Home_Content_Ip, "...");
+    lv_label_set_text(ui_Home_Header_Cloud_Status_Label, "0 active");
+}
+
+void init_lvgl(void) {
+    lv_init();
+    fbdev_init();
+
+    lv_disp_draw_buf_init(&disp_buf, buf, nullptr, DRAW_BUF_PIXELS);
+    lv_disp_drv_init(&disp_drv);
+    disp_drv.hor_res = PANEL_HOR_RES;
+    disp_drv.ver_res = PANEL_VER_RES;
+    disp_drv.draw_buf = &disp_buf;
+    disp_drv.flush_cb = fbdev_flush;
+    disp_drv.rotated = LV_DISP_ROT_270;
+    disp_drv.sw_rotate = 1;
+    lv_disp_drv_register(&disp_drv);
+
+    evdev_init();
+    evdev_set_file(touch_device);
+    lv_indev_drv_init(&indev_drv);
+    indev_drv.type = LV_INDEV_TYPE_POINTER;
+    indev_drv.read_cb = evdev_read;
+    lv_indev_drv_register(&indev_drv);
+
+    init_screens();
+}
+
+void *run_lvgl_loop(void *) {
+    for (;;) {
+        lvgl_lock();
+        lv_timer_handler();
+        lvgl_unlock();
+        usleep(5000);
+    }
+    return nullptr;
+}
+
+static uint64_t wall_clock_ms(void) {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return ((uint64_t)tv.tv_sec * 1000000 + (uint64_t)tv.tv_usec) / 1000;
+}
+
+extern "C" uint32_t custom_tick_get(void) {
+    static uint64_t start_ms = 0;
+    if (start_ms == 0) {
+        start_ms = wall_clock_ms();
+    }
+    return (uint32_t)(wall_clock_ms() - start_ms);
+}
+
+lv_obj_t *ui_get_obj(const char *name) {
+    for (size_t i = 0; i < ui_objects_size; i++) {
+        if (strcmp(ui_objects[i].name, name) == 0) {
+            return *ui_objects[i].obj;
+        }
+    }
+    return nullptr;
+}
+
+const lv_img_dsc_t *ui_get_image(const char *name) {
+    for (size_t i = 0; i < ui_images_size; i++) {
+        if (strcmp(ui_images[i].name, name) == 0) {
+            return ui_images[i].img;
+        }
+    }
+    return nullptr;
+}
+
+void ui_set_text(const char *name, const char *text) {
+    lv_obj_t *obj = ui_get_obj(name);
+    if (obj == nullptr) {
+        printf("ui_set_text %s %s, obj not found\n", name, text);
+        return;
+    }
+    // A label operation on another kind of object would treat its data as a
+    // label's.
+    if (!lv_obj_check_type(obj, &lv_label_class)) {
+        printf("ui_set_text %s %s, obj is not a label\n", name, text);
+        return;
+    }
+    lv_label_set_text(obj, text);
+}
