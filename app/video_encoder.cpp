@@ -97,11 +97,16 @@ int venc_stop(void) {
     int ret = RK_MPI_VENC_StopRecvFrame(VENC_CHANNEL);
     if (ret != 0) {
         LOG_MPI_ERR("Failed to stop receiving frames for VENC_CHANNEL, error code: %d", ret);
-        return ret;
     }
+    // The reader ends by itself once it sees venc_running false, whatever the
+    // library said: join it even when the stop was refused, or its thread
+    // would never be reclaimed.
     if (venc_read_thread_started) {
         pthread_join(venc_read_thread, nullptr);
         venc_read_thread_started = false;
+    }
+    if (ret != 0) {
+        return ret;
     }
     ret = RK_MPI_VENC_DestroyChn(VENC_CHANNEL);
     if (ret != 0) {

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <dirent.h>
+
 #include <regex>
 #include <stdexcept>
 
@@ -34,7 +36,9 @@ void Board::start(bool wait_connected) {
                                      "--",
                                      bin_path("tavrin-media")};
     argv.insert(argv.end(), options_.args.begin(), options_.args.end());
-    proc_ = std::make_unique<Process>(argv, root_, options_.env, options_.close_stdin);
+    std::vector<std::string> env = options_.env;
+    env.push_back("ROCKIT_STATUS_FILE=" + root_ + "/rockit-status.json");
+    proc_ = std::make_unique<Process>(argv, root_, env, options_.close_stdin);
     if (wait_connected && peer_) {
         if (!peer_->accept_ctrl(20000)) {
             throw std::runtime_error("the product did not connect its control channel");
@@ -81,4 +85,37 @@ std::string json_member(const std::string &json, const std::string &name) {
         return m[1];
     }
     return "";
+}
+
+std::string Board::rockit_status() const { return read_file(root_ + "/rockit-status.json"); }
+
+long long Board::sim_counter(const std::string &name) {
+    RunResult r = sim("stats");
+    std::regex re("\"" + name + "\": ?(-?[0-9]+)");
+    std::smatch m;
+    if (std::regex_search(r.out, m, re)) {
+        return std::stoll(m[1]);
+    }
+    return -1;
+}
+
+static int count_entries(const std::string &dir) {
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr) {
+        return -1;
+    }
+    int n = 0;
+    while (struct dirent *e = readdir(d)) {
+        if (e->d_name[0] != '.') {
+            n++;
+        }
+    }
+    closedir(d);
+    return n;
+}
+
+int Board::fd_count() const { return count_entries("/proc/" + std::to_string(proc_->pid()) + "/fd"); }
+
+int Board::thread_count() const {
+    return count_entries("/proc/" + std::to_string(proc_->pid()) + "/task");
 }

@@ -36,6 +36,13 @@ class Board {
     std::optional<std::string> reply(int timeout_ms = 5000);
 
     const std::string &root() const { return root_; }
+    // The media library's status (pools, blocks, channels) as JSON text.
+    std::string rockit_status() const;
+    // Number from `tavrin-sim stats` (for example "frames_delivered"); -1 if absent.
+    long long sim_counter(const std::string &name);
+    // Open descriptors and threads of the product right now.
+    int fd_count() const;
+    int thread_count() const;
     Peer &peer() { return *peer_; }
     Process &proc() { return *proc_; }
 

@@ -1,0 +1,181 @@
+// The video pipeline end to end: HDMI input on the simulated board, H.264 on
+// the video socket, decoded with ffmpeg.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+
+#include "board.h"
+#include "video_support.h"
+
+namespace {
+
+class Video : public ::testing::Test {
+   protected:
+    void start(const std::string &signal, std::vector<std::string> env = {}) {
+        BoardOptions options;
+        options.signal = signal;
+        options.env = std::move(env);
+        board_ = std::make_unique<Board>(options);
+        stream_ = board_->root() + "/stream.h264";
+        board_->peer().start_video_recording(stream_);
+        board_->start();
+    }
+    std::string ask(const std::string &request) {
+        EXPECT_TRUE(board_->peer().send(request));
+        auto reply = board_->reply(30000);
+        return reply ? *reply : "<no reply>";
+    }
+    uint64_t packets() { return board_->peer().video_stats().packets; }
+    bool wait_packets(uint64_t n, int timeout_ms = 20000) {
+        return wait_until([&] { return packets() >= n; }, timeout_ms);
+    }
+    // Stops the process and waits until the recording has everything.
+    void stop() {
+        ASSERT_EQ(board_->stop(SIGTERM), 0) << board_->proc().out() << board_->proc().err();
+    }
+    int blocks_free() {
+        std::smatch m;
+        std::string status = board_->rockit_status();
+        if (std::regex_search(status, m, std::regex("\"blocks_free\":([0-9]+)"))) {
+            return std::stoi(m[1]);
+        }
+        return -1;
+    }
+
+    std::unique_ptr<Board> board_;
+    std::string stream_;
+};
+
+TEST_F(Video, HighProfileAtTheInputSize) {
+    start("1280x720p60");
+    ASSERT_TRUE(wait_packets(60));
+    stop();
+    StreamInfo info = probe_stream(stream_);
+    EXPECT_EQ(info.profile, "High");
+    EXPECT_EQ(info.width, 1280);
+    EXPECT_EQ(info.height, 720);
+    EXPECT_GE(info.frames, 60);
+    EXPECT_FALSE(board_->peer().video_stats().truncated);
+    // One message per encoded frame.
+    EXPECT_EQ((uint64_t)info.frames, board_->peer().video_stats().packets);
+}
+
+TEST_F(Video, EveryCapturedFrameIsDecodedInOrderOnce) {
+    start("640x480p60");
+    ASSERT_TRUE(wait_packets(150));
+    stop();
+    auto seqs = frame_sequences(stream_, 640, 480);
+    ASSERT_GE(seqs.size(), 150u);
+    long long dropped = board_->sim_counter("frames_dropped");
+    long long gaps = 0;
+    for (size_t i = 0; i < seqs.size(); i++) {
+        ASSERT_GE(seqs[i], 0) << "frame " << i << " has no readable stripe";
+        if (i > 0) {
+            ASSERT_GT(seqs[i], seqs[i - 1]) << "frame " << i << " repeated or out of order";
+            gaps += seqs[i] - seqs[i - 1] - 1;
+        }
+    }
+    // A gap is only allowed where the capture device itself had no buffer.
+    EXPECT_LE(gaps, dropped);
+}
+
+TEST_F(Video, SourceChangeRestartsAtTheNewSize) {
+    start("1280x720p60");
+    ASSERT_TRUE(wait_packets(30));
+    board_->sim("signal", {"640x480p60"});
+    ASSERT_TRUE(board_->proc().wait_out("restarting on going video streaming\n", 10000));
+    uint64_t before = packets();
+    ASSERT_TRUE(wait_packets(before + 30));
+    stop();
+    std::string out = board_->proc().out();
+    size_t restart = out.find("restarting on going video streaming\n");
+    size_t stopped = out.find("video streaming stopped\n", restart);
+    EXPECT_NE(stopped, std::string::npos);
+    EXPECT_NE(out.find("Opened video capture device /dev/video0", stopped), std::string::npos);
+    auto sizes = frame_sizes(stream_);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.front(), "1280x720");
+    EXPECT_EQ(sizes.back(), "640x480");
+}
+
+TEST_F(Video, QualityChangeRestartsWithTheNewBitRate) {
+    start("1280x720p60");
+    ASSERT_TRUE(wait_packets(30));
+    EXPECT_EQ(ask(R"({"action": "set_video_quality_factor", "seq": 5, "params": {"quality_factor": 0.5}})"),
+              R"({"seq": 5})");
+    EXPECT_TRUE(board_->proc().wait_out(
+        "restarting on going video streaming due to quality factor change\nvideo streaming "
+        "stopped\n",
+        5000));
+    uint64_t before = packets();
+    ASSERT_TRUE(wait_packets(before + 30));
+    stop();
+    auto settings = encoder_settings(stream_);
+    ASSERT_GE(settings.size(), 2u);
+    EXPECT_NE(settings.front().find("bitrate=888 "), std::string::npos) << settings.front();
+    EXPECT_NE(settings.front().find("vbv_maxrate=1776 "), std::string::npos) << settings.front();
+    EXPECT_NE(settings.back().find("bitrate=558 "), std::string::npos) << settings.back();
+    EXPECT_NE(settings.back().find("vbv_maxrate=1116 "), std::string::npos) << settings.back();
+}
+
+TEST_F(Video, StopVideoAnswersAfterTheStreamingThreadEnded) {
+    start("640x480p60");
+    ASSERT_TRUE(wait_packets(20));
+    EXPECT_EQ(ask(R"({"action": "stop_video", "seq": 8})"), R"({"seq": 8})");
+    // The reply was written after the join, which printed its line first.
+    EXPECT_NE(board_->proc().out().find("video streaming stopped\n"), std::string::npos);
+    EXPECT_NE(board_->proc().out().find("exiting venc_read_stream\n"), std::string::npos);
+    uint64_t after_stop = packets();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(packets(), after_stop);
+    EXPECT_EQ(blocks_free(), 3) << board_->rockit_status();
+
+    EXPECT_EQ(ask(R"({"action": "start_video", "seq": 9})"), R"({"seq": 9})");
+    EXPECT_TRUE(wait_packets(after_stop + 20));
+    stop();
+}
+
+TEST_F(Video, LostSignalEndsTheCycleAndItsReturnStartsANewOne) {
+    start("640x480p60");
+    ASSERT_TRUE(wait_packets(20));
+    board_->sim("signal", {"none"});
+    EXPECT_TRUE(board_->proc().wait_out("HDMI status: no signal\n", 10000));
+    EXPECT_TRUE(board_->proc().wait_out("select timeout \n", 10000));
+    uint64_t paused = packets();
+    board_->sim("signal", {"640x480p60"});
+    EXPECT_TRUE(wait_packets(paused + 20));
+    stop();
+    EXPECT_GE(board_->proc().count_out("Opened video capture device /dev/video0\n"), 2);
+}
+
+TEST_F(Video, NoSignalAtStartUpThenASignalStartsTheFlow) {
+    start("none");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(packets(), 0u);
+    EXPECT_EQ(board_->proc().out().find("Opened video capture device"), std::string::npos);
+    board_->sim("signal", {"640x480p60"});
+    EXPECT_TRUE(wait_packets(20));
+    stop();
+}
+
+TEST_F(Video, PictureLargerThanABlockIsRefusedAndTheInputStillReported) {
+    start("3840x2160p30");
+    auto event = board_->peer().wait_event(10000);
+    ASSERT_TRUE(event);
+    EXPECT_NE(event->find(R"("ready": true, "error": null, "width": 3840, "height":2160)"),
+              std::string::npos)
+        << *event;
+    EXPECT_TRUE(board_->proc().wait_out(
+        "picture of 3840x2160 does not fit a capture buffer of 6220800 bytes, not capturing\n",
+        10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(board_->proc().out().find("Opened video capture device"), std::string::npos);
+    EXPECT_EQ(packets(), 0u);
+    // A smaller picture is captured again.
+    board_->sim("signal", {"1280x720p60"});
+    EXPECT_TRUE(wait_packets(10));
+    stop();
+}
+
+}  // namespace

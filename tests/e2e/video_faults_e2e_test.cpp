@@ -1,0 +1,203 @@
+// Failures of the capture device and of the encoder take their paths and
+// leak nothing: the pool gets its blocks back, and descriptors and threads
+// return to what they were.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+#include <thread>
+
+#include "board.h"
+
+namespace {
+
+struct FaultCase {
+    const char *name;
+    std::vector<std::string> sim_fail;  // tavrin-sim fail arguments, injected after the baseline
+    std::string rockit_faults;          // ROCKIT_FAULTS, armed from the start with a SKIP
+    std::vector<std::string> lines;     // expected on stdout or stderr
+    std::vector<std::string> absent;    // must not appear
+    bool recovers;                      // packets flow again without a restart
+};
+
+class VideoFault : public ::testing::TestWithParam<FaultCase> {
+   protected:
+    std::string ask(const std::string &request) {
+        EXPECT_TRUE(board_->peer().send(request));
+        auto reply = board_->reply(30000);
+        return reply ? *reply : "<no reply>";
+    }
+    uint64_t packets() { return board_->peer().video_stats().packets; }
+    bool wait_packets(uint64_t n, int timeout_ms = 20000) {
+        return wait_until([&] { return packets() >= n; }, timeout_ms);
+    }
+    bool output_has(const std::string &text) {
+        return board_->proc().out().find(text) != std::string::npos ||
+               board_->proc().err().find(text) != std::string::npos;
+    }
+    int blocks_free() {
+        std::smatch m;
+        std::string status = board_->rockit_status();
+        if (std::regex_search(status, m, std::regex("\"blocks_free\":([0-9]+)"))) {
+            return std::stoi(m[1]);
+        }
+        return -1;
+    }
+    std::unique_ptr<Board> board_;
+};
+
+TEST_P(VideoFault, TakesItsPathAndLeaksNothing) {
+    const FaultCase &c = GetParam();
+    BoardOptions options;
+    if (!c.rockit_faults.empty()) {
+        options.env.push_back("ROCKIT_FAULTS=" + c.rockit_faults);
+    }
+    board_ = std::make_unique<Board>(options);
+    board_->peer().start_video_recording(board_->root() + "/stream.h264");
+    board_->start();
+    ASSERT_TRUE(wait_packets(10));
+    ASSERT_EQ(ask(R"({"action": "stop_video", "seq": 1})"), R"({"seq": 1})");
+    int fds = board_->fd_count();
+    int threads = board_->thread_count();
+    ASSERT_EQ(blocks_free(), 3);
+
+    if (!c.sim_fail.empty()) {
+        ASSERT_EQ(board_->sim("fail", c.sim_fail).status, 0);
+    }
+    uint64_t now = packets();
+    ASSERT_EQ(ask(R"({"action": "start_video", "seq": 2})"), R"({"seq": 2})");
+    if (c.recovers) {
+        EXPECT_TRUE(wait_packets(now + 10)) << "packets did not resume";
+    } else {
+        // The streaming thread ended (or the encoder reader did); a restart
+        // brings the stream back.
+        EXPECT_TRUE(wait_until([&] { return output_has(c.lines.front()); }, 15000) ||
+                    c.name == std::string("stop_recv"));
+        ASSERT_EQ(ask(R"({"action": "stop_video", "seq": 3})"), R"({"seq": 3})");
+        ASSERT_EQ(ask(R"({"action": "start_video", "seq": 4})"), R"({"seq": 4})");
+        EXPECT_TRUE(wait_packets(now + 10)) << "packets did not resume after a restart";
+    }
+    for (const auto &line : c.lines) {
+        EXPECT_TRUE(wait_until([&] { return output_has(line); }, 15000)) << "missing: " << line;
+    }
+    for (const auto &line : c.absent) {
+        EXPECT_FALSE(output_has(line)) << "unexpected: " << line;
+    }
+
+    ASSERT_EQ(ask(R"({"action": "stop_video", "seq": 5})"), R"({"seq": 5})");
+    EXPECT_EQ(blocks_free(), 3) << board_->rockit_status();
+    EXPECT_TRUE(wait_until([&] { return board_->thread_count() <= threads; }, 5000))
+        << board_->thread_count() << " threads, " << threads << " before";
+    EXPECT_LE(board_->fd_count(), fds);
+    EXPECT_EQ(board_->stop(SIGTERM), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, VideoFault,
+    ::testing::Values(
+        FaultCase{"open",
+                  {"open:/dev/video0", "ENOENT", "2"},
+                  "",
+                  {"failed to open video capture device /dev/video0: No such file or directory\n"},
+                  {},
+                  true},
+        FaultCase{"s_fmt",
+                  {"VIDIOC_S_FMT", "EINVAL"},
+                  "",
+                  {"Set format fail: Invalid argument\n"},
+                  {},
+                  true},
+        FaultCase{"reqbufs", {"VIDIOC_REQBUFS", "ENOMEM"}, "", {"VIDIOC_REQBUFS failed: "}, {}, false},
+        FaultCase{"querybuf", {"VIDIOC_QUERYBUF", "EINVAL"}, "", {"VIDIOC_QUERYBUF failed: "}, {}, false},
+        FaultCase{"qbuf", {"VIDIOC_QBUF", "EINVAL"}, "", {"VIDIOC_QBUF failed: "}, {}, false},
+        FaultCase{"dqbuf", {"VIDIOC_DQBUF", "EIO"}, "", {"VIDIOC_DQBUF failed: "}, {}, true},
+        FaultCase{"streamon", {"VIDIOC_STREAMON", "EIO"}, "", {"VIDIOC_STREAMON failed: "}, {}, true},
+        FaultCase{"get_mb", {}, "RK_MPI_MB_GetMB@3=1", {"get mb blk failed!"}, {}, false},
+        FaultCase{"handle2fd", {}, "RK_MPI_MB_Handle2Fd@4=1", {"RK_MPI_MB_Handle2Fd failed!"}, {}, false},
+        FaultCase{"create_chn",
+                  {},
+                  "RK_MPI_VENC_CreateChn@1=0xA0048003",
+                  {"error RK_MPI_VENC_CreateChn, ", "Set VENC parameters failed with 0xa0048003"},
+                  {},
+                  true},
+        FaultCase{"start_recv",
+                  {},
+                  "RK_MPI_VENC_StartRecvFrame@1=0xA0048009",
+                  {"error RK_MPI_VENC_StartRecvFrame, "},
+                  {},
+                  true},
+        FaultCase{"send_frame_once",
+                  {},
+                  "RK_MPI_VENC_SendFrame@30=0xA004800F",
+                  {"RK_MPI_VENC_SendFrame failed,retrying"},
+                  {"RK_MPI_VENC_SendFrame retry failed"},
+                  true},
+        FaultCase{"send_frame_twice",
+                  {},
+                  "RK_MPI_VENC_SendFrame@30=0xA004800F*2",
+                  {"RK_MPI_VENC_SendFrame failed,retrying", "RK_MPI_VENC_SendFrame retry failed"},
+                  {},
+                  true},
+        FaultCase{"get_stream",
+                  {},
+                  "RK_MPI_VENC_GetStream@40=0xA0048003",
+                  {"RK_MPI_VENC_GetStream fail a0048003", "exiting venc_read_stream\n"},
+                  {},
+                  false},
+        FaultCase{"stop_recv",
+                  {},
+                  "RK_MPI_VENC_StopRecvFrame@1=0xA0048012",
+                  {"Failed to stop receiving frames for VENC_CHANNEL, error code: "},
+                  {},
+                  false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Start, stop and restart from the control channel and from source changes
+// at the same time, many times over: no deadlock, no leak.
+TEST(VideoCycles, TwoHundredRestartsFromTwoSidesLeakNothing) {
+    BoardOptions options;
+    Board board(options);
+    board.start();
+    ASSERT_TRUE(board.peer().wait_event(10000));
+    ASSERT_TRUE(wait_until([&] { return board.proc().out().find("VIDIOC_QBUF successful for buffer 2") != std::string::npos; }, 20000));
+    auto ask = [&](const std::string &request) {
+        board.peer().send(request);
+        return board.reply(60000);
+    };
+    ASSERT_TRUE(ask(R"({"action": "stop_video", "seq": 1})"));
+    int fds = board.fd_count();
+    int threads = board.thread_count();
+
+    const int kCycles = 100;
+    std::thread source_changes([&] {
+        const char *modes[] = {"640x480p60", "800x600p60"};
+        for (int i = 0; i < kCycles; i++) {
+            board.sim("signal", {modes[i % 2]});
+        }
+    });
+    int seq = 10;
+    for (int i = 0; i < kCycles; i++) {
+        const char *requests[] = {
+            R"({"action": "start_video", "seq": %d})",
+            R"({"action": "set_video_quality_factor", "seq": %d, "params": {"quality_factor": 0.3}})",
+            R"({"action": "stop_video", "seq": %d})",
+        };
+        char buf[200];
+        snprintf(buf, sizeof(buf), requests[i % 3], ++seq);
+        auto reply = ask(buf);
+        ASSERT_TRUE(reply) << "no reply to " << buf;
+    }
+    source_changes.join();
+    ASSERT_TRUE(ask(R"({"action": "stop_video", "seq": 9999})"));
+    // Streaming is off; what remains must be what was there before.
+    std::smatch m;
+    std::string status = board.rockit_status();
+    ASSERT_TRUE(std::regex_search(status, m, std::regex("\"blocks_free\":([0-9]+)")));
+    EXPECT_EQ(std::stoi(m[1]), 3) << status;
+    EXPECT_TRUE(wait_until([&] { return board.thread_count() <= threads; }, 5000))
+        << board.thread_count() << " threads, " << threads << " before";
+    EXPECT_LE(board.fd_count(), fds);
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+}
+
+}  // namespace
