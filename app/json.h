@@ -10,7 +10,9 @@
 
 // Formats one JSON text from a template. Conversions: %d (int), %u
 // (unsigned), %f (double, printf "%f"), %B (int, true/false), %Q (const
-// char *, quoted and escaped; a null pointer is written as null).
+// char *, quoted with " and \ escaped, control bytes as \u00XX; a null
+// pointer is written as null). A quoted part of the template is copied as
+// written. An unknown conversion makes the call fail.
 // Returns newly allocated text (release with free) or nullptr.
 char *json_asprintf(const char *fmt, ...);
 char *json_vasprintf(const char *fmt, va_list ap);
@@ -19,5 +21,11 @@ char *json_vasprintf(const char *fmt, va_list ap);
 // "{params: {edid: %Q}}" and returns the number of targets filled.
 // Targets: %Q char ** (newly allocated, release with free), %d int *,
 // %f float *. Absent members (and null values) leave their target untouched.
+// %Q takes a string decoded, any other value as its JSON text; %d takes an
+// integer number or a string holding one; %f takes a number; longer than 31
+// characters counts as absent. Members are read up to the first syntax
+// error, cut, nesting deeper than 32 levels or the 1024th token; the first
+// of two members at the same path wins, and a number that runs into the end
+// of the bytes counts as cut. Bytes that are not an object fill nothing.
 // Never reads past `len` bytes.
 int json_scanf(const char *str, int len, const char *fmt, ...);
