@@ -48,6 +48,7 @@ extern "C" RK_S32 RK_MPI_SYS_Init(void) {
     fault_injector().load(std::move(rules));
     ROCKIT_FAULT_POINT_CODE();
     status_configure_from_env();
+    venc_reset_counters();
     set_sys_ready(true);
     status_publish();
     return RK_SUCCESS;

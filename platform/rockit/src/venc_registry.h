@@ -14,7 +14,10 @@ struct VencCounts {
 
 VencCounts venc_counts();
 
-// Destroys every channel (RK_MPI_SYS_Exit) and zeroes the counters.
+// Zeroes the frame and packet totals (RK_MPI_SYS_Init).
+void venc_reset_counters();
+
+// Destroys every channel (RK_MPI_SYS_Exit).
 void venc_destroy_all();
 
 }  // namespace rockit

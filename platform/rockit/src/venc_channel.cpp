@@ -1,0 +1,487 @@
+#include "venc_channel.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// x264.h needs the fixed-width types declared first.
+#include <stdint.h>
+#include <x264.h>
+
+#include "internal_log.h"
+#include "mb_registry.h"
+#include "yuyv.h"
+
+namespace rockit {
+namespace {
+
+// Pictures that can wait for the encoder thread: one being encoded while
+// the next is taken in keeps the encoder busy without adding latency.
+constexpr int kInputPictures = 2;
+constexpr uint32_t kMaxDimension = 8192;
+constexpr uint32_t kMaxStreamBuffers = 64;
+constexpr uint32_t kMaxBitrate = 800000;  // kbit/s, above H.264 level 6.2
+constexpr uint32_t kDefaultStreamBuffers = 3;
+constexpr uint32_t kDefaultFps = 30;
+
+// "superfast" gives true High profile (CABAC, 8x8 transform) at the best
+// speed; see README.md for the measurements. ROCKIT_X264_PRESET overrides it.
+constexpr const char *kDefaultPreset = "superfast";
+// Two slice threads: the best frames/s on two cores, and unlike frame
+// threads they add no frame of delay.
+constexpr int kX264Threads = 2;
+
+uint32_t round_up_even(uint32_t v) {
+    return v + (v & 1u);
+}
+
+void x264_log(void *, int level, const char *format, va_list args) {
+    char text[512];
+    vsnprintf(text, sizeof text, format, args);
+    RK_LOG(level <= X264_LOG_ERROR ? RK_LOG_LEVEL_ERROR : RK_LOG_LEVEL_WARN, 0, "x264: %s", "x264",
+           0, text);
+}
+
+const char *x264_profile_name(uint32_t profile) {
+    switch (profile) {
+        case H264_PROFILE_BASELINE:
+            return "baseline";
+        case H264_PROFILE_MAIN:
+            return "main";
+        default:
+            return "high";
+    }
+}
+
+}  // namespace
+
+struct VencChannel::Input {
+    x264_picture_t picture;
+    uint64_t pts = 0;
+};
+
+uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
+    const VENC_ATTR_S &va = attr.stVencAttr;
+    if (va.enType != RK_VIDEO_ID_AVC || va.enPixelFormat != RK_FMT_YUV422_YUYV) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    if (va.enMirror != MIRROR_NONE) {
+        return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    VencConfig c;
+    c.pic_width = va.u32PicWidth;
+    c.pic_height = va.u32PicHeight;
+    if (c.pic_width == 0 || c.pic_height == 0 || c.pic_width > kMaxDimension ||
+        c.pic_height > kMaxDimension) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    // H.264 4:2:0 has no way to crop a single column or row, so an odd size
+    // is encoded one pixel larger, from the even virtual size.
+    c.enc_width = round_up_even(c.pic_width);
+    c.enc_height = round_up_even(c.pic_height);
+    uint32_t vir_width = va.u32VirWidth != 0 ? va.u32VirWidth : c.enc_width;
+    uint32_t vir_height = va.u32VirHeight != 0 ? va.u32VirHeight : c.enc_height;
+    if (vir_width < c.enc_width || vir_height < c.pic_height) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    if (va.u32Profile != H264_PROFILE_BASELINE && va.u32Profile != H264_PROFILE_MAIN &&
+        va.u32Profile != H264_PROFILE_HIGH) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    c.profile = va.u32Profile;
+    c.buf_count = va.u32StreamBufCnt != 0 ? va.u32StreamBufCnt : kDefaultStreamBuffers;
+    if (c.buf_count > kMaxStreamBuffers) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    c.buf_size = va.u32BufSize != 0 ? va.u32BufSize : c.enc_width * c.enc_height * 3 / 2;
+
+    uint32_t src_num = 0, src_den = 0, dst_num = 0, dst_den = 0;
+    switch (attr.stRcAttr.enRcMode) {
+        case VENC_RC_MODE_H264CBR: {
+            const VENC_H264_CBR_S &cbr = attr.stRcAttr.stH264Cbr;
+            c.cbr = true;
+            c.gop = cbr.u32Gop;
+            c.bitrate = cbr.u32BitRate;
+            c.max_bitrate = cbr.u32BitRate;
+            src_num = cbr.u32SrcFrameRateNum;
+            src_den = cbr.u32SrcFrameRateDen;
+            dst_num = cbr.fr32DstFrameRateNum;
+            dst_den = cbr.fr32DstFrameRateDen;
+            break;
+        }
+        case VENC_RC_MODE_H264VBR: {
+            const VENC_H264_VBR_S &vbr = attr.stRcAttr.stH264Vbr;
+            c.gop = vbr.u32Gop;
+            c.bitrate = vbr.u32BitRate;
+            c.max_bitrate = vbr.u32MaxBitRate;
+            src_num = vbr.u32SrcFrameRateNum;
+            src_den = vbr.u32SrcFrameRateDen;
+            dst_num = vbr.fr32DstFrameRateNum;
+            dst_den = vbr.fr32DstFrameRateDen;
+            break;
+        }
+        default:
+            return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    if (c.gop == 0 || c.bitrate == 0 || c.bitrate > kMaxBitrate || c.max_bitrate < c.bitrate ||
+        c.max_bitrate > kMaxBitrate) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    if (src_num == 0) {
+        src_num = kDefaultFps;
+        src_den = 1;
+    }
+    if (dst_num == 0) {
+        dst_num = src_num;
+        dst_den = src_den;
+    }
+    c.fps_num = dst_num;
+    c.fps_den = dst_den != 0 ? dst_den : 1;
+    if (attr.stGopAttr.enGopMode != VENC_GOPMODE_INIT &&
+        attr.stGopAttr.enGopMode != VENC_GOPMODE_NORMALP) {
+        return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    *out = c;
+    return 0;
+}
+
+VencChannel::VencChannel(const VencConfig &config) : config_(config) {}
+
+std::shared_ptr<VencChannel> VencChannel::create(const VencConfig &config, uint32_t *error) {
+    std::shared_ptr<VencChannel> channel(new VencChannel(config));
+    *error = channel->open();
+    if (*error != 0) {
+        channel->shutdown();
+        return nullptr;
+    }
+    return channel;
+}
+
+uint32_t VencChannel::open() {
+    x264_param_t param;
+    const char *preset = getenv("ROCKIT_X264_PRESET");
+    if (preset == nullptr || *preset == '\0') {
+        preset = kDefaultPreset;
+    }
+    if (x264_param_default_preset(&param, preset, "zerolatency") != 0) {
+        ROCKIT_LOG_ERR("unknown x264 preset '%s', using %s", preset, kDefaultPreset);
+        x264_param_default_preset(&param, kDefaultPreset, "zerolatency");
+    }
+    param.i_threads = kX264Threads;
+    param.b_sliced_threads = 1;
+    param.i_width = static_cast<int>(config_.enc_width);
+    param.i_height = static_cast<int>(config_.enc_height);
+    param.i_csp = X264_CSP_I420;
+    param.i_fps_num = config_.fps_num;
+    param.i_fps_den = config_.fps_den;
+    param.b_vfr_input = 0;
+    param.i_bframe = 0;
+    param.rc.i_lookahead = 0;
+    param.i_keyint_max = static_cast<int>(config_.gop);
+    param.i_keyint_min = static_cast<int>(config_.gop);
+    param.i_scenecut_threshold = 0;  // IDR pictures exactly at each GOP start
+    param.b_open_gop = 0;
+    param.b_intra_refresh = 0;
+    param.b_repeat_headers = 1;  // SPS and PPS before every IDR picture
+    param.b_annexb = 1;
+    param.rc.i_rc_method = X264_RC_ABR;
+    param.rc.i_bitrate = static_cast<int>(config_.bitrate);
+    param.rc.i_vbv_max_bitrate = static_cast<int>(config_.max_bitrate);
+    // One second of the ceiling rate.
+    param.rc.i_vbv_buffer_size = static_cast<int>(config_.max_bitrate);
+    if (config_.profile == H264_PROFILE_HIGH) {
+        // The fastest preset leaves the 8x8 transform off, which would make
+        // x264 signal a Baseline stream.
+        param.analyse.b_transform_8x8 = 1;
+    }
+    param.i_log_level = X264_LOG_WARNING;
+    param.pf_log = x264_log;
+    if (x264_param_apply_profile(&param, x264_profile_name(config_.profile)) != 0) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    encoder_ = x264_encoder_open(&param);
+    if (encoder_ == nullptr) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+
+    for (int i = 0; i < kInputPictures; ++i) {
+        auto input = std::make_unique<Input>();
+        if (x264_picture_alloc(&input->picture, X264_CSP_I420, static_cast<int>(config_.enc_width),
+                               static_cast<int>(config_.enc_height)) != 0) {
+            return RK_ERR_VENC_NOMEM;
+        }
+        inputs_.push_back(std::move(input));
+        free_inputs_.push_back(i);
+    }
+    for (uint32_t i = 0; i < config_.buf_count; ++i) {
+        MbBlock *block = MbRegistry::instance().create_private(config_.buf_size);
+        if (block == nullptr) {
+            return RK_ERR_VENC_NOMEM;
+        }
+        streams_.push_back(block);
+        taken_.push_back(false);
+        free_streams_.push_back(static_cast<int>(i));
+    }
+    worker_ = std::thread([this] { run(); });
+    return 0;
+}
+
+VencChannel::~VencChannel() {
+    shutdown();
+    for (auto &input : inputs_) {
+        x264_picture_clean(&input->picture);
+    }
+}
+
+void VencChannel::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        receiving_ = false;
+    }
+    input_free_.notify_all();
+    work_.notify_all();
+    ready_cv_.notify_all();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    std::lock_guard lock(mutex_);
+    if (encoder_ != nullptr) {
+        x264_encoder_close(encoder_);
+        encoder_ = nullptr;
+    }
+    for (MbBlock *block : streams_) {
+        MbRegistry::instance().destroy_private(block);
+    }
+    streams_.clear();
+    taken_.clear();
+    free_streams_.clear();
+    ready_.clear();
+}
+
+bool VencChannel::receiving() {
+    std::lock_guard lock(mutex_);
+    return receiving_;
+}
+
+uint32_t VencChannel::start_recv(int32_t frames) {
+    if (frames == 0 || frames < -1) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    std::lock_guard lock(mutex_);
+    if (closed_) {
+        return RK_ERR_VENC_UNEXIST;
+    }
+    receiving_ = true;
+    frames_left_ = frames;
+    return 0;
+}
+
+bool VencChannel::stop_recv() {
+    bool was;
+    {
+        std::lock_guard lock(mutex_);
+        was = receiving_;
+        receiving_ = false;
+    }
+    input_free_.notify_all();
+    return was;
+}
+
+namespace {
+
+template <typename Predicate>
+bool wait_for(std::unique_lock<std::mutex> &lock, std::condition_variable &cv, int32_t timeout_ms,
+              Predicate ready) {
+    if (timeout_ms < 0) {
+        cv.wait(lock, ready);
+        return true;
+    }
+    return cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), ready);
+}
+
+}  // namespace
+
+uint32_t VencChannel::send_frame(const VIDEO_FRAME_S &frame, int32_t timeout_ms, bool *stopped) {
+    *stopped = false;
+    if (frame.pMbBlk == nullptr) {
+        return RK_ERR_VENC_NULL_PTR;
+    }
+    if (frame.enPixelFormat != RK_FMT_YUV422_YUYV || frame.enCompressMode != COMPRESS_MODE_NONE ||
+        frame.u32Width != config_.pic_width || frame.u32Height != config_.pic_height) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    uint32_t vir_width = frame.u32VirWidth != 0 ? frame.u32VirWidth : config_.enc_width;
+    if (vir_width < config_.enc_width ||
+        (frame.u32VirHeight != 0 && frame.u32VirHeight < frame.u32Height)) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    const size_t stride = static_cast<size_t>(vir_width) * 2;
+    MbView view;
+    if (!MbRegistry::instance().view(frame.pMbBlk, &view)) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    if (view.size < stride * frame.u32Height) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+
+    std::unique_lock lock(mutex_);
+    if (closed_) {
+        return RK_ERR_VENC_UNEXIST;
+    }
+    if (!receiving_) {
+        return RK_ERR_VENC_NOT_PERM;
+    }
+    if (!wait_for(lock, input_free_, timeout_ms,
+                  [this] { return closed_ || !receiving_ || !free_inputs_.empty(); })) {
+        return RK_ERR_VENC_BUF_FULL;
+    }
+    if (closed_) {
+        return RK_ERR_VENC_UNEXIST;
+    }
+    if (!receiving_) {
+        return RK_ERR_VENC_NOT_PERM;
+    }
+    int slot = free_inputs_.front();
+    free_inputs_.pop_front();
+    if (frames_left_ > 0 && --frames_left_ == 0) {
+        receiving_ = false;
+        *stopped = true;
+    }
+    Input &input = *inputs_[static_cast<size_t>(slot)];
+    lock.unlock();
+
+    // The copy out of the caller's block, done before returning so that the
+    // block can go straight back to the capture device.
+    const x264_image_t &img = input.picture.img;
+    PlanarImage dst{{img.plane[0], img.plane[1], img.plane[2]},
+                    {img.i_stride[0], img.i_stride[1], img.i_stride[2]},
+                    config_.enc_width,
+                    config_.enc_height};
+    yuyv_to_i420(static_cast<const uint8_t *>(view.addr), stride, config_.pic_width,
+                 config_.pic_height, dst);
+    input.pts = frame.u64PTS;
+
+    lock.lock();
+    if (closed_) {
+        return RK_ERR_VENC_UNEXIST;
+    }
+    queued_inputs_.push_back(slot);
+    work_.notify_one();
+    return 0;
+}
+
+void VencChannel::run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        work_.wait(lock, [this] {
+            return closed_ || (!queued_inputs_.empty() && !free_streams_.empty());
+        });
+        if (closed_) {
+            return;
+        }
+        int input = queued_inputs_.front();
+        queued_inputs_.pop_front();
+        int output = free_streams_.front();
+        free_streams_.pop_front();
+        lock.unlock();
+        encode_one(input, output);
+        lock.lock();
+    }
+}
+
+// Called on the encoder thread without the lock; the input and output slots
+// belong to it until it hands them back here.
+void VencChannel::encode_one(int input_slot, int output_slot) {
+    Input &input = *inputs_[static_cast<size_t>(input_slot)];
+    input.picture.i_pts = next_pts_++;
+    input.picture.i_type = X264_TYPE_AUTO;
+    x264_nal_t *nals = nullptr;
+    int nal_count = 0;
+    x264_picture_t picture_out;
+    int size = x264_encoder_encode(encoder_, &nals, &nal_count, &input.picture, &picture_out);
+
+    Ready ready;
+    ready.pts = input.pts;
+    if (size < 0) {
+        ROCKIT_LOG_ERR("x264 failed to encode a frame");
+        ready.error = RK_ERR_VENC_BUSY;
+    } else if (static_cast<uint64_t>(size) > config_.buf_size) {
+        ROCKIT_LOG_ERR("encoded frame of %d bytes does not fit the stream buffer of %u bytes", size,
+                       config_.buf_size);
+        ready.error = RK_ERR_VENC_NOMEM;
+    } else if (size > 0) {
+        // x264 keeps the payloads of one call contiguous.
+        memcpy(streams_[static_cast<size_t>(output_slot)]->addr, nals[0].p_payload,
+               static_cast<size_t>(size));
+        ready.slot = output_slot;
+        ready.len = static_cast<uint32_t>(size);
+        ready.idr = picture_out.b_keyframe != 0;
+    }
+
+    std::lock_guard lock(mutex_);
+    free_inputs_.push_back(input_slot);
+    input_free_.notify_one();
+    if (ready.slot < 0) {
+        free_streams_.push_back(output_slot);
+    }
+    if (ready.slot >= 0 || ready.error != 0) {
+        ready.seq = next_seq_++;
+        ready_.push_back(ready);
+        ready_cv_.notify_one();
+    }
+}
+
+uint32_t VencChannel::get_stream(VENC_STREAM_S &stream, int32_t timeout_ms) {
+    if (stream.pstPack == nullptr) {
+        return RK_ERR_VENC_NULL_PTR;
+    }
+    std::unique_lock lock(mutex_);
+    if (!wait_for(lock, ready_cv_, timeout_ms, [this] { return closed_ || !ready_.empty(); })) {
+        return RK_ERR_VENC_BUF_EMPTY;
+    }
+    if (closed_) {
+        return RK_ERR_VENC_UNEXIST;
+    }
+    Ready ready = ready_.front();
+    ready_.pop_front();
+    if (ready.error != 0) {
+        return ready.error;
+    }
+    taken_[static_cast<size_t>(ready.slot)] = true;
+    VENC_PACK_S &pack = stream.pstPack[0];
+    memset(&pack, 0, sizeof pack);
+    pack.pMbBlk = streams_[static_cast<size_t>(ready.slot)];
+    pack.u32Len = ready.len;
+    pack.u64PTS = ready.pts;
+    pack.bFrameEnd = RK_TRUE;
+    pack.bStreamEnd = RK_FALSE;
+    pack.DataType.enH264EType = ready.idr ? H264E_NALU_IDRSLICE : H264E_NALU_PSLICE;
+    pack.u32Offset = 0;
+    stream.u32PackCount = 1;
+    stream.u32Seq = ready.seq;
+    return 0;
+}
+
+uint32_t VencChannel::release_stream(const VENC_STREAM_S &stream) {
+    if (stream.pstPack == nullptr) {
+        return RK_ERR_VENC_NULL_PTR;
+    }
+    std::lock_guard lock(mutex_);
+    if (closed_) {
+        return RK_ERR_VENC_UNEXIST;
+    }
+    for (size_t i = 0; i < streams_.size(); ++i) {
+        if (streams_[i] == stream.pstPack[0].pMbBlk && taken_[i]) {
+            taken_[i] = false;
+            free_streams_.push_back(static_cast<int>(i));
+            work_.notify_one();
+            return 0;
+        }
+    }
+    return RK_ERR_VENC_ILLEGAL_PARAM;
+}
+
+}  // namespace rockit

@@ -1,0 +1,644 @@
+// The H.264 encoder channel: streams checked with ffprobe and ffmpeg, and
+// the channel's rules (existence, reception, buffers, faults).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rk_mpi_mb.h"
+#include "rk_mpi_sys.h"
+#include "rk_mpi_venc.h"
+#include "test_support.h"
+#include "venc_support.h"
+
+using namespace rockit_test;
+
+namespace {
+
+constexpr VENC_CHN kChn = 0;
+constexpr RK_U64 kBlockSize = 1920ull * 1080 * 3;
+constexpr RK_S32 kLongWait = 10000;  // ms: only a broken encoder waits this long
+
+struct Packet {
+    std::vector<uint8_t> bytes;
+    RK_U64 pts = 0;
+    bool idr = false;
+    RK_U32 seq = 0;
+};
+
+// Runs a shell command; returns its standard output, or nullopt-like empty
+// with ok=false when it fails.
+std::string run_command(const std::string &command, bool *ok) {
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        *ok = false;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) {
+        out.append(buf, n);
+    }
+    int status = pclose(pipe);
+    *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return out;
+}
+
+bool have_ffmpeg() {
+    bool ok = false;
+    run_command("ffprobe -version >/dev/null 2>&1 && ffmpeg -version >/dev/null 2>&1", &ok);
+    return ok;
+}
+
+// key=value lines of ffprobe's default writer without section wrappers.
+std::map<std::string, std::string> parse_keys(const std::string &text) {
+    std::map<std::string, std::string> keys;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(pos, end - pos);
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) {
+            keys[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        pos = end + 1;
+    }
+    return keys;
+}
+
+class RockitVenc : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        ASSERT_EQ(RK_MPI_SYS_Init(), RK_SUCCESS);
+        MB_POOL_CONFIG_S config;
+        memset(&config, 0, sizeof config);
+        config.u64MBSize = kBlockSize;
+        config.u32MBCnt = 3;
+        config.enAllocType = MB_ALLOC_TYPE_DMA;
+        config.bPreAlloc = RK_TRUE;
+        pool_ = RK_MPI_MB_CreatePool(&config);
+        ASSERT_NE(pool_, MB_INVALID_POOLID);
+        block_ = RK_MPI_MB_GetMB(pool_, kBlockSize, RK_TRUE);
+        ASSERT_NE(block_, nullptr);
+    }
+    void TearDown() override {
+        RK_MPI_VENC_DestroyChn(kChn);
+        EXPECT_EQ(RK_MPI_SYS_Exit(), RK_SUCCESS);
+    }
+
+    void create_and_start(const VENC_CHN_ATTR_S &attr, RK_S32 frames = -1) {
+        ASSERT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
+        VENC_RECV_PIC_PARAM_S recv = {frames};
+        ASSERT_EQ(RK_MPI_VENC_StartRecvFrame(kChn, &recv), RK_SUCCESS);
+    }
+
+    RK_S32 send(uint32_t width, uint32_t height, uint32_t index, RK_S32 timeout = kLongWait) {
+        fill_yuyv(RK_MPI_MB_Handle2VirAddr(block_), width, height, index);
+        VIDEO_FRAME_INFO_S frame = product_frame(block_, width, height, index, pts_of(index));
+        return RK_MPI_VENC_SendFrame(kChn, &frame, timeout);
+    }
+
+    static RK_U64 pts_of(uint32_t index) { return 1000000ull + index * 16667ull; }
+
+    // Takes one packet, copies it out and hands the buffer back.
+    RK_S32 take(Packet *packet, RK_S32 timeout = kLongWait) {
+        VENC_PACK_S pack;
+        VENC_STREAM_S stream;
+        memset(&stream, 0, sizeof stream);
+        stream.pstPack = &pack;
+        RK_S32 ret = RK_MPI_VENC_GetStream(kChn, &stream, timeout);
+        if (ret != RK_SUCCESS) {
+            return ret;
+        }
+        EXPECT_EQ(stream.u32PackCount, 1u);
+        EXPECT_EQ(pack.bFrameEnd, RK_TRUE);
+        auto *data = static_cast<const uint8_t *>(RK_MPI_MB_Handle2VirAddr(pack.pMbBlk));
+        EXPECT_NE(data, nullptr);
+        if (data != nullptr) {
+            packet->bytes.assign(data, data + pack.u32Len);
+        }
+        packet->pts = pack.u64PTS;
+        packet->idr = pack.DataType.enH264EType == H264E_NALU_IDRSLICE;
+        packet->seq = stream.u32Seq;
+        return RK_MPI_VENC_ReleaseStream(kChn, &stream);
+    }
+
+    // Encodes frames with a reader thread beside the sender, as the product
+    // does. The block is scribbled over after every send: the encoder must
+    // have taken the picture already.
+    std::vector<Packet> encode(uint32_t width, uint32_t height, uint32_t count) {
+        std::vector<Packet> packets;
+        std::atomic<bool> reader_failed{false};
+        std::thread reader([&] {
+            while (packets.size() < count) {
+                Packet packet;
+                RK_S32 ret = take(&packet);
+                if (ret != RK_SUCCESS) {
+                    ADD_FAILURE() << "GetStream/ReleaseStream: " << std::hex << code(ret);
+                    reader_failed = true;
+                    return;
+                }
+                packets.push_back(std::move(packet));
+            }
+        });
+        for (uint32_t i = 0; i < count && !reader_failed; ++i) {
+            EXPECT_EQ(send(width, height, i), RK_SUCCESS) << "frame " << i;
+            memset(RK_MPI_MB_Handle2VirAddr(block_), 0x10, width * height * 2);
+        }
+        reader.join();
+        return packets;
+    }
+
+    MB_POOL pool_ = MB_INVALID_POOLID;
+    MB_BLK block_ = nullptr;
+};
+
+struct SizeCase {
+    uint32_t width;
+    uint32_t height;
+    uint32_t bitrate;
+};
+
+class RockitVencStream : public RockitVenc, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(RockitVencStream, DecodesAsHighProfileWithOnePacketPerFrame) {
+    if (!have_ffmpeg()) {
+        GTEST_SKIP() << "ffprobe/ffmpeg not installed";
+    }
+    const SizeCase size = GetParam();
+    constexpr uint32_t kFrames = 64;  // past the second GOP start
+    create_and_start(product_attr(size.width, size.height, size.bitrate));
+    std::vector<Packet> packets = encode(size.width, size.height, kFrames);
+    ASSERT_EQ(packets.size(), kFrames);
+    EXPECT_EQ(RK_MPI_VENC_StopRecvFrame(kChn), RK_SUCCESS);
+    EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_SUCCESS);
+
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        const Packet &p = packets[i];
+        EXPECT_EQ(p.pts, pts_of(i)) << "packet " << i;
+        EXPECT_EQ(p.seq, i);
+        std::vector<int> types = nal_types(p.bytes.data(), p.bytes.size());
+        bool gop_start = i % 60 == 0;
+        EXPECT_EQ(p.idr, gop_start) << "packet " << i;
+        if (gop_start) {
+            // SPS and PPS lead every IDR picture.
+            ASSERT_GE(types.size(), 3u) << "packet " << i;
+            auto sps = std::find(types.begin(), types.end(), 7);
+            auto pps = std::find(types.begin(), types.end(), 8);
+            auto idr = std::find(types.begin(), types.end(), 5);
+            EXPECT_TRUE(sps < pps && pps < idr && idr != types.end()) << "packet " << i;
+            EXPECT_EQ(std::count(types.begin(), types.end(), 1), 0) << "packet " << i;
+        } else {
+            EXPECT_EQ(std::count(types.begin(), types.end(), 5), 0) << "packet " << i;
+            EXPECT_GE(std::count(types.begin(), types.end(), 1), 1) << "packet " << i;
+        }
+    }
+
+    std::string dir = make_temp_dir();
+    ASSERT_FALSE(dir.empty());
+    std::string h264 = dir + "/stream.h264";
+    {
+        std::ofstream out(h264, std::ios::binary);
+        for (const Packet &p : packets) {
+            out.write(reinterpret_cast<const char *>(p.bytes.data()),
+                      static_cast<std::streamsize>(p.bytes.size()));
+        }
+    }
+    bool ok = false;
+    std::string probe = run_command(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,profile,width,height,nb_read_frames -of default=nw=1 '" +
+            h264 + "'",
+        &ok);
+    ASSERT_TRUE(ok) << probe;
+    auto keys = parse_keys(probe);
+    EXPECT_EQ(keys["codec_name"], "h264");
+    EXPECT_EQ(keys["profile"], "High");
+    EXPECT_EQ(keys["width"], std::to_string(size.width));
+    EXPECT_EQ(keys["height"], std::to_string(size.height));
+    EXPECT_EQ(keys["nb_read_frames"], std::to_string(kFrames));
+
+    // The pictures decode to what was sent (first and last frame), so the
+    // colour conversion is right and no frame was read after the sender
+    // scribbled over its block.
+    std::string yuv = dir + "/frames.yuv";
+    run_command(
+        "ffmpeg -v error -y -i '" + h264 + "' -f rawvideo -pix_fmt yuv420p '" + yuv + "' 2>&1",
+        &ok);
+    ASSERT_TRUE(ok);
+    std::string frames = read_file(yuv);
+    const size_t luma = static_cast<size_t>(size.width) * size.height;
+    const size_t frame_bytes = luma * 3 / 2;
+    ASSERT_EQ(frames.size(), frame_bytes * kFrames);
+    for (uint32_t f : {0u, kFrames - 1}) {
+        const auto *pic = reinterpret_cast<const uint8_t *>(frames.data()) + f * frame_bytes;
+        double y_err = 0, u_err = 0, v_err = 0;
+        for (uint32_t y = 0; y < size.height; ++y) {
+            for (uint32_t x = 0; x < size.width; ++x) {
+                y_err += std::abs(pic[y * size.width + x] - test_luma(x, y, f, size.width));
+            }
+        }
+        const uint8_t *u = pic + luma;
+        const uint8_t *v = u + luma / 4;
+        for (uint32_t y = 0; y < size.height / 2; ++y) {
+            for (uint32_t x = 0; x < size.width / 2; ++x) {
+                u_err += std::abs(u[y * size.width / 2 + x] - test_u(2 * x, 2 * y, f, size.width));
+                int v_want = (test_v(2 * x, 2 * y, f, size.width) +
+                              test_v(2 * x, 2 * y + 1, f, size.width) + 1) /
+                             2;
+                v_err += std::abs(v[y * size.width / 2 + x] - v_want);
+            }
+        }
+        EXPECT_LT(y_err / luma, 6.0) << "frame " << f;
+        EXPECT_LT(u_err / (luma / 4), 6.0) << "frame " << f;
+        EXPECT_LT(v_err / (luma / 4), 6.0) << "frame " << f;
+    }
+    unlink(h264.c_str());
+    unlink(yuv.c_str());
+    rmdir(dir.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RockitVencStream,
+                         ::testing::Values(SizeCase{640, 480, 296}, SizeCase{1920, 1080, 2000}),
+                         [](const ::testing::TestParamInfo<SizeCase> &info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+TEST_F(RockitVenc, IdleGetStreamTimesOutWithBufEmpty) {
+    create_and_start(product_attr(640, 480, 296));
+    VENC_PACK_S pack;
+    VENC_STREAM_S stream = {&pack, 0, 0};
+    EXPECT_EQ(code(RK_MPI_VENC_GetStream(kChn, &stream, 0)), 0xA004800Eu);
+    EXPECT_EQ(code(RK_MPI_VENC_GetStream(kChn, &stream, 50)), RK_ERR_VENC_BUF_EMPTY);
+}
+
+TEST_F(RockitVenc, MissingChannels) {
+    EXPECT_EQ(code(RK_MPI_VENC_StopRecvFrame(kChn)), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(code(RK_MPI_VENC_DestroyChn(kChn)), RK_ERR_VENC_UNEXIST);
+    VENC_RECV_PIC_PARAM_S recv = {-1};
+    EXPECT_EQ(code(RK_MPI_VENC_StartRecvFrame(kChn, &recv)), RK_ERR_VENC_UNEXIST);
+    VENC_PACK_S pack;
+    VENC_STREAM_S stream = {&pack, 0, 0};
+    EXPECT_EQ(code(RK_MPI_VENC_GetStream(kChn, &stream, 0)), RK_ERR_VENC_UNEXIST);
+    VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
+    for (VENC_CHN bad : {-1, VENC_MAX_CHN_NUM}) {
+        EXPECT_EQ(code(RK_MPI_VENC_CreateChn(bad, &attr)), RK_ERR_VENC_INVALID_CHNID);
+        EXPECT_EQ(code(RK_MPI_VENC_StopRecvFrame(bad)), RK_ERR_VENC_INVALID_CHNID);
+    }
+}
+
+TEST_F(RockitVenc, CreateTwiceIsExistAndOtherChannelsWork) {
+    VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
+    ASSERT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
+    EXPECT_EQ(code(RK_MPI_VENC_CreateChn(kChn, &attr)), RK_ERR_VENC_EXIST);
+    ASSERT_EQ(RK_MPI_VENC_CreateChn(3, &attr), RK_SUCCESS);
+    EXPECT_EQ(RK_MPI_VENC_DestroyChn(3), RK_SUCCESS);
+    EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_SUCCESS);
+    EXPECT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
+}
+
+TEST_F(RockitVenc, AttributeChecks) {
+    struct Case {
+        const char *name;
+        void (*change)(VENC_CHN_ATTR_S &);
+        RK_U32 expected;
+    };
+    const Case cases[] = {
+        {"codec", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.enType = RK_VIDEO_ID_HEVC; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"pixel format", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.enPixelFormat = RK_FMT_YUV420SP; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"zero width", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.u32PicWidth = 0; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"zero height", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.u32PicHeight = 0; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"huge width", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.u32PicWidth = 100000; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"stride below width", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.u32VirWidth = 320; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"odd width with odd stride",
+         [](VENC_CHN_ATTR_S &a) {
+             a.stVencAttr.u32PicWidth = 641;
+             a.stVencAttr.u32VirWidth = 641;
+         },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"profile", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.u32Profile = 0; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"too many stream buffers", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.u32StreamBufCnt = 1000; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"zero GOP", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32Gop = 0; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"zero bit rate", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32BitRate = 0; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"ceiling below rate", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32MaxBitRate = 100; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"rate-control mode",
+         [](VENC_CHN_ATTR_S &a) { a.stRcAttr.enRcMode = VENC_RC_MODE_H264FIXQP; },
+         RK_ERR_VENC_NOT_SUPPORT},
+        {"mirror", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.enMirror = MIRROR_BOTH; },
+         RK_ERR_VENC_NOT_SUPPORT},
+        {"odd size, even stride",
+         [](VENC_CHN_ATTR_S &a) {
+             a.stVencAttr.u32PicWidth = 641;
+             a.stVencAttr.u32VirWidth = 642;
+             a.stVencAttr.u32PicHeight = 481;
+             a.stVencAttr.u32VirHeight = 482;
+         },
+         0},
+        {"zero stride means packed", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.u32VirWidth = 0; }, 0},
+        {"CBR",
+         [](VENC_CHN_ATTR_S &a) {
+             a.stRcAttr.enRcMode = VENC_RC_MODE_H264CBR;
+             a.stRcAttr.stH264Cbr.u32Gop = 30;
+             a.stRcAttr.stH264Cbr.u32BitRate = 500;
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
+        c.change(attr);
+        EXPECT_EQ(code(RK_MPI_VENC_CreateChn(kChn, &attr)), c.expected) << c.name;
+        RK_MPI_VENC_DestroyChn(kChn);
+    }
+    EXPECT_EQ(code(RK_MPI_VENC_CreateChn(kChn, nullptr)), RK_ERR_VENC_NULL_PTR);
+}
+
+TEST_F(RockitVenc, OddSizeIsEncodedOneLarger) {
+    VENC_CHN_ATTR_S attr = product_attr(641, 481, 300);
+    create_and_start(attr);
+    ASSERT_EQ(send(641, 481, 0), RK_SUCCESS);
+    Packet packet;
+    ASSERT_EQ(take(&packet), RK_SUCCESS);
+    EXPECT_TRUE(packet.idr);
+}
+
+TEST_F(RockitVenc, FramesOnlyWhileReceiving) {
+    VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
+    ASSERT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
+    EXPECT_EQ(code(send(640, 480, 0)), RK_ERR_VENC_NOT_PERM);
+    // Not yet taking frames: stopping is harmless, so a failed start can
+    // still be cleaned up with stop and destroy.
+    EXPECT_EQ(RK_MPI_VENC_StopRecvFrame(kChn), RK_SUCCESS);
+    VENC_RECV_PIC_PARAM_S recv = {-1};
+    ASSERT_EQ(RK_MPI_VENC_StartRecvFrame(kChn, &recv), RK_SUCCESS);
+    EXPECT_EQ(send(640, 480, 0), RK_SUCCESS);
+    EXPECT_EQ(RK_MPI_VENC_StopRecvFrame(kChn), RK_SUCCESS);
+    EXPECT_EQ(code(send(640, 480, 1)), RK_ERR_VENC_NOT_PERM);
+    // The frame taken before the stop is still delivered.
+    Packet packet;
+    EXPECT_EQ(take(&packet), RK_SUCCESS);
+    EXPECT_EQ(packet.pts, pts_of(0));
+}
+
+TEST_F(RockitVenc, ReceiveLimitStopsTheChannel) {
+    create_and_start(product_attr(640, 480, 296), 2);
+    EXPECT_EQ(send(640, 480, 0), RK_SUCCESS);
+    EXPECT_EQ(send(640, 480, 1), RK_SUCCESS);
+    EXPECT_EQ(code(send(640, 480, 2)), RK_ERR_VENC_NOT_PERM);
+    VENC_RECV_PIC_PARAM_S bad = {0};
+    EXPECT_EQ(code(RK_MPI_VENC_StartRecvFrame(kChn, &bad)), RK_ERR_VENC_ILLEGAL_PARAM);
+}
+
+TEST_F(RockitVenc, BadFramesAreRefused) {
+    create_and_start(product_attr(640, 480, 296));
+    struct Case {
+        const char *name;
+        void (*change)(VIDEO_FRAME_S &);
+        RK_U32 expected;
+    };
+    const Case cases[] = {
+        {"no block", [](VIDEO_FRAME_S &f) { f.pMbBlk = nullptr; }, RK_ERR_VENC_NULL_PTR},
+        {"unknown block", [](VIDEO_FRAME_S &f) { f.pMbBlk = &f; }, RK_ERR_VENC_ILLEGAL_PARAM},
+        {"other size", [](VIDEO_FRAME_S &f) { f.u32Width = 320; }, RK_ERR_VENC_ILLEGAL_PARAM},
+        {"pixel format", [](VIDEO_FRAME_S &f) { f.enPixelFormat = RK_FMT_YUV420SP; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"compressed", [](VIDEO_FRAME_S &f) { f.enCompressMode = COMPRESS_AFBC_16x16; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"stride beyond block", [](VIDEO_FRAME_S &f) { f.u32VirWidth = 1u << 20; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+    };
+    for (const Case &c : cases) {
+        VIDEO_FRAME_INFO_S frame = product_frame(block_, 640, 480, 0, 0);
+        c.change(frame.stVFrame);
+        EXPECT_EQ(code(RK_MPI_VENC_SendFrame(kChn, &frame, 0)), c.expected) << c.name;
+    }
+    EXPECT_EQ(code(RK_MPI_VENC_SendFrame(kChn, nullptr, 0)), RK_ERR_VENC_NULL_PTR);
+}
+
+TEST_F(RockitVenc, OutstandingPacketsHoldTheEncoderBack) {
+    VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
+    attr.stVencAttr.u32StreamBufCnt = 1;
+    create_and_start(attr);
+    // One packet fills the only stream buffer; two more frames fill the
+    // input queue; the next finds no room.
+    ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
+    ASSERT_EQ(send(640, 480, 1), RK_SUCCESS);
+    ASSERT_EQ(send(640, 480, 2), RK_SUCCESS);
+    EXPECT_EQ(code(send(640, 480, 3, 100)), RK_ERR_VENC_BUF_FULL);
+    Packet packet;
+    ASSERT_EQ(take(&packet), RK_SUCCESS);
+    EXPECT_EQ(packet.pts, pts_of(0));
+    EXPECT_EQ(send(640, 480, 3), RK_SUCCESS);
+    for (uint32_t i = 1; i <= 3; ++i) {
+        ASSERT_EQ(take(&packet), RK_SUCCESS);
+        EXPECT_EQ(packet.pts, pts_of(i));
+    }
+}
+
+TEST_F(RockitVenc, ReleaseChecksThePack) {
+    create_and_start(product_attr(640, 480, 296));
+    ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
+    VENC_PACK_S pack;
+    VENC_STREAM_S stream = {&pack, 0, 0};
+    ASSERT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, kLongWait), RK_SUCCESS);
+    VENC_PACK_S wrong = pack;
+    wrong.pMbBlk = block_;
+    VENC_STREAM_S wrong_stream = {&wrong, 1, 0};
+    EXPECT_EQ(code(RK_MPI_VENC_ReleaseStream(kChn, &wrong_stream)), RK_ERR_VENC_ILLEGAL_PARAM);
+    EXPECT_EQ(code(RK_MPI_MB_ReleaseMB(pack.pMbBlk)), RK_ERR_MB_NOT_PERM);
+    EXPECT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &stream), RK_SUCCESS);
+    EXPECT_EQ(code(RK_MPI_VENC_ReleaseStream(kChn, &stream)), RK_ERR_VENC_ILLEGAL_PARAM);
+    VENC_STREAM_S empty = {nullptr, 0, 0};
+    EXPECT_EQ(code(RK_MPI_VENC_ReleaseStream(kChn, &empty)), RK_ERR_VENC_NULL_PTR);
+}
+
+TEST_F(RockitVenc, PacketLargerThanTheBufferIsAnError) {
+    VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
+    attr.stVencAttr.u32BufSize = 64;
+    create_and_start(attr);
+    ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
+    Packet packet;
+    EXPECT_EQ(code(take(&packet)), RK_ERR_VENC_NOMEM);
+    // The frame is lost but the channel goes on. Noise cannot be coded
+    // in 64 bytes whatever the encoder predicts.
+    auto *bytes = static_cast<uint8_t *>(RK_MPI_MB_Handle2VirAddr(block_));
+    uint32_t seed = 12345;
+    for (uint32_t i = 0; i < 640 * 480 * 2; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = static_cast<uint8_t>(seed >> 16);
+    }
+    VIDEO_FRAME_INFO_S frame = product_frame(block_, 640, 480, 1, pts_of(1));
+    ASSERT_EQ(RK_MPI_VENC_SendFrame(kChn, &frame, kLongWait), RK_SUCCESS);
+    EXPECT_EQ(code(take(&packet)), RK_ERR_VENC_NOMEM);
+}
+
+TEST_F(RockitVenc, DestroyWithWorkInFlight) {
+    create_and_start(product_attr(640, 480, 296));
+    std::atomic<RK_S32> waiting_result{0};
+    ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
+    VENC_PACK_S pack;
+    VENC_STREAM_S stream = {&pack, 0, 0};
+    ASSERT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, kLongWait), RK_SUCCESS);  // never released
+    ASSERT_EQ(send(640, 480, 1), RK_SUCCESS);
+    ASSERT_EQ(send(640, 480, 2), RK_SUCCESS);
+    std::thread waiter([&] {
+        // Takes frame 1 (or 2), then waits for ever on the next.
+        Packet p;
+        take(&p);
+        take(&p);
+        waiting_result = take(&p, -1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_SUCCESS);
+    waiter.join();
+    EXPECT_EQ(code(waiting_result.load()), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(code(RK_MPI_VENC_DestroyChn(kChn)), RK_ERR_VENC_UNEXIST);
+}
+
+TEST_F(RockitVenc, ExitDestroysChannels) {
+    create_and_start(product_attr(640, 480, 296));
+    ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
+    ASSERT_EQ(RK_MPI_SYS_Exit(), RK_SUCCESS);
+    EXPECT_EQ(code(RK_MPI_VENC_DestroyChn(kChn)), RK_ERR_VENC_SYS_NOTREADY);
+    ASSERT_EQ(RK_MPI_SYS_Init(), RK_SUCCESS);
+    EXPECT_EQ(code(RK_MPI_VENC_DestroyChn(kChn)), RK_ERR_VENC_UNEXIST);
+}
+
+struct FaultCase {
+    const char *rules;
+    // Results of: Create, Start, Send x3, Get x3 (after all sends), Stop, Destroy.
+    std::vector<RK_U32> expected;
+};
+
+TEST(RockitVencFaults, InjectedCodesAppearInOrder) {
+    const RK_U32 full = RK_ERR_VENC_BUF_FULL;
+    const FaultCase cases[] = {
+        {"", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"RK_MPI_VENC_SendFrame@1=0xA004800F*2", {0, 0, 0, full, full, 0, full, full, 0, 0}},
+        {"RK_MPI_VENC_CreateChn=0xA0048012",
+         {0xA0048012u, full, full, full, full, full, full, full, full, full}},
+        {"RK_MPI_VENC_GetStream@2=7*-1,RK_MPI_VENC_StopRecvFrame=8",
+         {0, 0, 0, 0, 0, 0, 0, 7, 8, 0}},
+        {"RK_MPI_VENC_StartRecvFrame=5,RK_MPI_VENC_DestroyChn=6*1",
+         {0, 5, full, full, full, full, full, full, 0, 6}},
+    };
+    for (const FaultCase &c : cases) {
+        ScopedEnv env("ROCKIT_FAULTS", c.rules);
+        ASSERT_EQ(RK_MPI_SYS_Init(), RK_SUCCESS) << c.rules;
+        MB_POOL_CONFIG_S config;
+        memset(&config, 0, sizeof config);
+        config.u64MBSize = 640 * 480 * 2;
+        config.u32MBCnt = 1;
+        config.bPreAlloc = RK_TRUE;
+        MB_POOL pool = RK_MPI_MB_CreatePool(&config);
+        MB_BLK block = RK_MPI_MB_GetMB(pool, config.u64MBSize, RK_TRUE);
+        ASSERT_NE(block, nullptr);
+        fill_yuyv(RK_MPI_MB_Handle2VirAddr(block), 640, 480, 0);
+
+        std::vector<RK_U32> got;
+        // Codes that mean "this call could not happen because an earlier
+        // one failed" are all reported as BUF_FULL, to keep the table short.
+        auto note = [&](RK_S32 ret) {
+            RK_U32 c32 = code(ret);
+            if (c32 == RK_ERR_VENC_UNEXIST || c32 == RK_ERR_VENC_NOT_PERM ||
+                c32 == RK_ERR_VENC_BUF_EMPTY) {
+                c32 = full;
+            }
+            got.push_back(c32);
+        };
+        VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
+        note(RK_MPI_VENC_CreateChn(kChn, &attr));
+        VENC_RECV_PIC_PARAM_S recv = {-1};
+        note(RK_MPI_VENC_StartRecvFrame(kChn, &recv));
+        for (uint32_t i = 0; i < 3; ++i) {
+            VIDEO_FRAME_INFO_S frame = product_frame(block, 640, 480, i, i);
+            note(RK_MPI_VENC_SendFrame(kChn, &frame, kLongWait));
+        }
+        for (int i = 0; i < 3; ++i) {
+            VENC_PACK_S pack;
+            VENC_STREAM_S stream = {&pack, 0, 0};
+            RK_S32 ret = RK_MPI_VENC_GetStream(kChn, &stream, 2000);
+            note(ret);
+            if (ret == RK_SUCCESS) {
+                RK_MPI_VENC_ReleaseStream(kChn, &stream);
+            }
+        }
+        note(RK_MPI_VENC_StopRecvFrame(kChn));
+        note(RK_MPI_VENC_DestroyChn(kChn));
+        EXPECT_EQ(got, c.expected) << c.rules;
+        EXPECT_EQ(RK_MPI_SYS_Exit(), RK_SUCCESS);
+    }
+}
+
+TEST(RockitVencStatus, CountersWrittenAtStopAndDestroy) {
+    std::string dir = make_temp_dir();
+    ASSERT_FALSE(dir.empty());
+    std::string path = dir + "/status.json";
+    ScopedEnv env("ROCKIT_STATUS_FILE", path);
+    ASSERT_EQ(RK_MPI_SYS_Init(), RK_SUCCESS);
+    MB_POOL_CONFIG_S config;
+    memset(&config, 0, sizeof config);
+    config.u64MBSize = 640 * 480 * 2;
+    config.u32MBCnt = 1;
+    config.bPreAlloc = RK_TRUE;
+    MB_POOL pool = RK_MPI_MB_CreatePool(&config);
+    MB_BLK block = RK_MPI_MB_GetMB(pool, config.u64MBSize, RK_TRUE);
+    ASSERT_NE(block, nullptr);
+    VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
+    ASSERT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
+    EXPECT_NE(read_file(path).find("\"channels\":1,\"channels_receiving\":0,"), std::string::npos);
+    VENC_RECV_PIC_PARAM_S recv = {-1};
+    ASSERT_EQ(RK_MPI_VENC_StartRecvFrame(kChn, &recv), RK_SUCCESS);
+    EXPECT_NE(read_file(path).find("\"channels_receiving\":1,\"frames_in\":0,\"packets_out\":0"),
+              std::string::npos);
+    for (uint32_t i = 0; i < 3; ++i) {
+        VIDEO_FRAME_INFO_S frame = product_frame(block, 640, 480, i, i);
+        ASSERT_EQ(RK_MPI_VENC_SendFrame(kChn, &frame, kLongWait), RK_SUCCESS);
+    }
+    for (int i = 0; i < 2; ++i) {
+        VENC_PACK_S pack;
+        VENC_STREAM_S stream = {&pack, 0, 0};
+        ASSERT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, kLongWait), RK_SUCCESS);
+        ASSERT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &stream), RK_SUCCESS);
+    }
+    // Not per frame: still the values from the start.
+    EXPECT_NE(read_file(path).find("\"frames_in\":0,\"packets_out\":0"), std::string::npos);
+    ASSERT_EQ(RK_MPI_VENC_StopRecvFrame(kChn), RK_SUCCESS);
+    EXPECT_NE(read_file(path).find("\"channels_receiving\":0,\"frames_in\":3,\"packets_out\":2"),
+              std::string::npos)
+        << read_file(path);
+    ASSERT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_SUCCESS);
+    EXPECT_EQ(read_file(path),
+              "{\"sys\":1,\"pools\":1,\"blocks\":1,\"blocks_free\":0,\"channels\":0,"
+              "\"channels_receiving\":0,\"frames_in\":3,\"packets_out\":2}\n");
+    ASSERT_EQ(RK_MPI_SYS_Exit(), RK_SUCCESS);
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+}  // namespace
