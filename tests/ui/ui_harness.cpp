@@ -1,0 +1,240 @@
+#include "ui_harness.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "screen.h"
+
+namespace uitest {
+
+static lv_color_t draw_pixels[144000];
+static lv_disp_draw_buf_t draw_buf;
+static lv_disp_drv_t disp_drv;
+static lv_indev_drv_t indev_drv;
+static uint16_t framebuffer[PANEL_W * PANEL_H];
+static unsigned flush_count = 0;
+
+static int pointer_x = 0;
+static int pointer_y = 0;
+static bool pointer_down = false;
+static unsigned read_count = 0;
+static bool started = false;
+
+static void memory_flush(lv_disp_drv_t *drv, const lv_area_t *area, lv_color_t *colors) {
+    int w = area->x2 - area->x1 + 1;
+    for (int y = area->y1; y <= area->y2; y++) {
+        for (int x = area->x1; x <= area->x2; x++) {
+            lv_color_t c = colors[(y - area->y1) * w + (x - area->x1)];
+            if (x >= 0 && x < PANEL_W && y >= 0 && y < PANEL_H) {
+                framebuffer[y * PANEL_W + x] = c.full;
+            }
+        }
+    }
+    flush_count++;
+    lv_disp_flush_ready(drv);
+}
+
+// The touch controller reports panel coordinates; logical (x, y) lies at
+// panel (239 - y, x) on a display turned by 270 degrees.
+static void scripted_read(lv_indev_drv_t *, lv_indev_data_t *data) {
+    data->point.x = (lv_coord_t)(PANEL_W - 1 - pointer_y);
+    data->point.y = (lv_coord_t)pointer_x;
+    data->state = pointer_down ? LV_INDEV_STATE_PRESSED : LV_INDEV_STATE_RELEASED;
+    read_count++;
+}
+
+void start(void) {
+    if (started) {
+        return;
+    }
+    started = true;
+    lv_init();
+    lv_disp_draw_buf_init(&draw_buf, draw_pixels, nullptr, 144000);
+    lv_disp_drv_init(&disp_drv);
+    disp_drv.hor_res = PANEL_W;
+    disp_drv.ver_res = PANEL_H;
+    disp_drv.draw_buf = &draw_buf;
+    disp_drv.flush_cb = memory_flush;
+    disp_drv.rotated = LV_DISP_ROT_270;
+    disp_drv.sw_rotate = 1;
+    lv_disp_drv_register(&disp_drv);
+
+    lv_indev_drv_init(&indev_drv);
+    indev_drv.type = LV_INDEV_TYPE_POINTER;
+    indev_drv.read_cb = scripted_read;
+    lv_indev_drv_register(&indev_drv);
+
+    init_screens();
+    pump(50);
+}
+
+void pump(int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        lv_timer_handler();
+        usleep(2000);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+bool pump_until(const std::function<bool()> &cond, int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        lv_timer_handler();
+        usleep(2000);
+    }
+    return true;
+}
+
+static void wait_for_read(void) {
+    unsigned seen = read_count;
+    pump_until([&] { return read_count >= seen + 1; });
+}
+
+void press(int x, int y) {
+    pointer_x = x;
+    pointer_y = y;
+    pointer_down = true;
+    wait_for_read();
+}
+
+void move_to(int x, int y) {
+    pointer_x = x;
+    pointer_y = y;
+    wait_for_read();
+}
+
+void release(void) {
+    pointer_down = false;
+    wait_for_read();
+}
+
+void swipe(int x, int y, int dx, int dy, int steps, bool lift) {
+    press(x, y);
+    for (int i = 1; i <= steps; i++) {
+        move_to(x + dx * 10 * i, y + dy * 10 * i);
+    }
+    if (lift) {
+        release();
+    }
+}
+
+void click(lv_obj_t *obj) {
+    lv_obj_update_layout(obj);
+    lv_area_t a;
+    lv_obj_get_coords(obj, &a);
+    press((a.x1 + a.x2) / 2, (a.y1 + a.y2) / 2);
+    move_to((a.x1 + a.x2) / 2, (a.y1 + a.y2) / 2);
+    release();
+}
+
+bool settled_on(lv_obj_t *scr) {
+    return lv_scr_act() == scr && lv_obj_get_x(scr) == 0 && lv_obj_get_y(scr) == 0 &&
+           lv_obj_get_style_opa(scr, LV_PART_MAIN) == LV_OPA_COVER;
+}
+
+void show(lv_obj_t *scr) {
+    release();
+    pump_until([] { return settled_on(lv_scr_act()); });
+    lv_scr_load(scr);
+    pump_until([&] { return settled_on(scr); });
+    pump(30);
+}
+
+void redraw(void) {
+    lv_obj_invalidate(lv_scr_act());
+    unsigned seen = flush_count;
+    pump_until([&] { return flush_count > seen; });
+    pump(20);
+}
+
+uint16_t pixel(int x, int y) {
+    return framebuffer[x * PANEL_W + (PANEL_W - 1 - y)];
+}
+
+static uint32_t glyph_id(const lv_font_fmt_txt_dsc_t *dsc, uint32_t letter) {
+    const lv_font_fmt_txt_cmap_t &cmap = dsc->cmaps[0];
+    if (letter < cmap.range_start || letter >= cmap.range_start + cmap.range_length) {
+        return 0;
+    }
+    return cmap.glyph_id_start + (letter - cmap.range_start);
+}
+
+static int advance(const lv_font_t *font, uint32_t letter, uint32_t next) {
+    auto *dsc = static_cast<const lv_font_fmt_txt_dsc_t *>(font->dsc);
+    uint32_t id = glyph_id(dsc, letter);
+    if (id == 0) {
+        return 0;
+    }
+    int kern = 0;
+    uint32_t next_id = next != 0 ? glyph_id(dsc, next) : 0;
+    if (next_id != 0 && dsc->kern_classes == 1) {
+        auto *k = static_cast<const lv_font_fmt_txt_kern_classes_t *>(dsc->kern_dsc);
+        int left = k->left_class_mapping[id];
+        int right = k->right_class_mapping[next_id];
+        if (left > 0 && right > 0) {
+            kern = (k->class_pair_values[(left - 1) * k->right_class_cnt + (right - 1)] *
+                    (int)dsc->kern_scale) >>
+                   4;
+        }
+    }
+    return ((int)dsc->glyph_dsc[id].adv_w + kern + 8) >> 4;
+}
+
+int text_width(const lv_font_t *font, const std::string &text) {
+    int width = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        uint32_t next = i + 1 < text.size() ? (uint8_t)text[i + 1] : 0;
+        width += advance(font, (uint8_t)text[i], next);
+    }
+    return width;
+}
+
+static bool is_break_char(char c) {
+    return strchr(" ,.;:-_", c) != nullptr;
+}
+
+std::vector<std::string> wrap_text(const lv_font_t *font, const std::string &text, int max_width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            i++;
+            continue;
+        }
+        size_t end = i + 1;
+        if (!is_break_char(text[i])) {
+            while (end < text.size() && !is_break_char(text[end]) && text[end] != '\n') {
+                end++;
+            }
+        }
+        std::string word = text.substr(i, end - i);
+        if (!line.empty() && text_width(font, line + word) > max_width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += word;
+        i = end;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+Rect rect_of(lv_obj_t *obj) {
+    lv_obj_update_layout(obj);
+    lv_area_t a;
+    lv_area_t s;
+    lv_obj_get_coords(obj, &a);
+    lv_obj_get_coords(lv_obj_get_screen(obj), &s);
+    return Rect{a.x1 - s.x1, a.y1 - s.y1, a.x2 - a.x1 + 1, a.y2 - a.y1 + 1};
+}
+
+}  // namespace uitest
