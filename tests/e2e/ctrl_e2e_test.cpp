@@ -99,7 +99,7 @@ TEST_F(Ctrl, QualityFactorBoundsAndMissingParams) {
         {R"("params": {"quality_factor": 0})", true},
         {R"("params": {"quality_factor": 1})", true},
         {R"("params": {"quality_factor": 0.5})", true},
-        {R"("params": {"quality_factor": "0.25"})", true},
+        {R"("params": {"quality_factor": "0.25"})", false},
         {R"("params": {"quality_factor": -0.01})", false},
         {R"("params": {"quality_factor": 1.01})", false},
         {R"("params": {"quality_factor": "high"})", false},
