@@ -1,0 +1,50 @@
+#include "fd_table.h"
+
+namespace tavrin_sim {
+
+FdTable &FdTable::get() {
+    // Never destroyed: descriptors may be closed by exit handlers after
+    // static destructors have run.
+    static FdTable *table = new FdTable;
+    return *table;
+}
+
+std::shared_ptr<Device> FdTable::find(int fd) {
+    if (!maybe_emulated(fd))
+        return nullptr;
+    std::lock_guard lock(mutex_);
+    auto it = map_.find(fd);
+    return it == map_.end() ? nullptr : it->second;
+}
+
+void FdTable::insert(int fd, std::shared_ptr<Device> device) {
+    std::lock_guard lock(mutex_);
+    map_[fd] = std::move(device);
+    if (fd < kFastFds)
+        fast_[fd].store(1, std::memory_order_release);
+}
+
+std::shared_ptr<Device> FdTable::remove(int fd) {
+    if (!maybe_emulated(fd))
+        return nullptr;
+    std::lock_guard lock(mutex_);
+    auto it = map_.find(fd);
+    if (fd < kFastFds)
+        fast_[fd].store(0, std::memory_order_release);
+    if (it == map_.end())
+        return nullptr;
+    std::shared_ptr<Device> device = std::move(it->second);
+    map_.erase(it);
+    return device;
+}
+
+std::vector<std::shared_ptr<Device>> FdTable::devices() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<Device>> out;
+    out.reserve(map_.size());
+    for (auto &[fd, device] : map_)
+        out.push_back(device);
+    return out;
+}
+
+}  // namespace tavrin_sim

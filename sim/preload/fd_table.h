@@ -1,0 +1,41 @@
+// Which descriptors of the process are emulated devices. Calls on other
+// descriptors must stay cheap, so a flag array answers "not ours" without a
+// lock; the map holds the device objects, shared with calls in progress so
+// that a blocking call outlives a close of its descriptor, as on Linux.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace tavrin_sim {
+
+class Device;
+
+class FdTable {
+   public:
+    static FdTable &get();
+
+    bool maybe_emulated(int fd) const {
+        if (fd < 0)
+            return false;
+        if (fd >= kFastFds)
+            return true;
+        return fast_[fd].load(std::memory_order_acquire) != 0;
+    }
+    std::shared_ptr<Device> find(int fd);
+    void insert(int fd, std::shared_ptr<Device> device);
+    std::shared_ptr<Device> remove(int fd);
+    std::vector<std::shared_ptr<Device>> devices();
+
+   private:
+    static constexpr int kFastFds = 65536;
+    std::atomic<std::uint8_t> fast_[kFastFds] = {};
+    std::mutex mutex_;
+    std::unordered_map<int, std::shared_ptr<Device>> map_;
+};
+
+}  // namespace tavrin_sim

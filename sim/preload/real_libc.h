@@ -1,0 +1,35 @@
+// The C library's own entry points behind the ones this library replaces,
+// looked up once with dlsym(RTLD_NEXT).
+#pragma once
+
+#include <stdio.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace tavrin_sim::real {
+
+int open(const char *path, int flags, mode_t mode);
+int openat(int dirfd, const char *path, int flags, mode_t mode);
+FILE *fopen(const char *path, const char *mode);
+int fclose(FILE *file);
+int close(int fd);
+int dup(int fd);
+int dup2(int fd, int fd2);
+int dup3(int fd, int fd2, int flags);
+int fcntl(int fd, int cmd, void *arg);
+int ioctl(int fd, unsigned long request, void *arg);
+ssize_t read(int fd, void *buf, size_t count);
+void *mmap(void *addr, size_t length, int prot, int flags, int fd, off_t offset);
+int klogctl(int type, char *buf, int len);
+int connect(int fd, const struct sockaddr *addr, socklen_t len);
+int stat(const char *path, struct stat *st);
+int lstat(const char *path, struct stat *st);
+int fstat(int fd, struct stat *st);
+int fstatat(int dirfd, const char *path, struct stat *st, int flags);
+int statx(int dirfd, const char *path, int flags, unsigned mask, struct statx *st);
+int access(const char *path, int mode);
+int faccessat(int dirfd, const char *path, int mode, int flags);
+int euidaccess(const char *path, int mode);
+
+}  // namespace tavrin_sim::real

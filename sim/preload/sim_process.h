@@ -1,0 +1,50 @@
+// This process's view of the simulated board: the root it runs under, the
+// shared board state, and the thread that turns board changes made by other
+// processes (the tool) into readiness of emulated descriptors.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board.h"
+#include "board_state.h"
+
+namespace tavrin_sim {
+
+class SimProcess {
+   public:
+    // nullptr when the process does not run on a simulated board
+    // (TAVRIN_SIM_ROOT unset) or the board's state cannot be opened.
+    static SimProcess *get();
+    // The root directory, also when the board state is unusable; empty when
+    // not simulating. Cheap; used on every path lookup.
+    static const std::string &root();
+
+    Board &board() { return *board_; }
+
+    // Starts the watcher thread once per process.
+    void ensure_watcher();
+
+   private:
+    explicit SimProcess(std::unique_ptr<Board> board) : board_(std::move(board)) {}
+    void watch();
+
+    std::unique_ptr<Board> board_;
+};
+
+// Where a path the process names really is.
+struct PathTarget {
+    const DeviceNode *device = nullptr;   // an emulated node
+    std::optional<std::string> redirect;  // a file under the root instead
+};
+
+PathTarget classify_path(const char *path);
+// The remapped socket path for a connect(), if it is one of ours.
+std::optional<std::string> remap_socket_path(const char *path, std::size_t max_len);
+
+// Blocks the signals of the process in an emulation thread, which like a
+// kernel thread must not receive them.
+void block_signals_in_this_thread();
+
+}  // namespace tavrin_sim

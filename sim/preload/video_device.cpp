@@ -1,0 +1,487 @@
+#include "video_device.h"
+
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "board_state.h"
+#include "real_libc.h"
+#include "receiver_ioctls.h"
+#include "sim_process.h"
+#include "stripe.h"
+#include "timings.h"
+
+namespace tavrin_sim {
+namespace {
+
+constexpr unsigned kMaxBuffers = 32;
+constexpr int kMinSize = 16;
+constexpr int kMaxWidth = 4096;
+constexpr int kMaxHeight = 2304;
+
+using Clock = std::chrono::steady_clock;
+
+std::uint64_t monotonic_us() {
+    return static_cast<std::uint64_t>(monotonic_ns() / 1000);
+}
+
+bool valid_type(std::uint32_t type) {
+    return type == V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+}
+
+void set_format_size(v4l2_pix_format_mplane &f, int width, int height) {
+    width = std::clamp(width, kMinSize, kMaxWidth) & ~1;  // whole YUYV pairs
+    height = std::clamp(height, kMinSize, kMaxHeight);
+    std::memset(&f, 0, sizeof f);
+    f.width = static_cast<__u32>(width);
+    f.height = static_cast<__u32>(height);
+    f.pixelformat = V4L2_PIX_FMT_YUYV;
+    f.field = V4L2_FIELD_NONE;
+    f.colorspace = V4L2_COLORSPACE_SRGB;
+    f.num_planes = 1;
+    f.plane_fmt[0].bytesperline = f.width * 2;
+    f.plane_fmt[0].sizeimage = f.width * f.height * 2;
+    f.quantization = V4L2_QUANTIZATION_FULL_RANGE;
+}
+
+}  // namespace
+
+int VideoDevice::open(SimProcess &sim, const DeviceNode &node, int flags,
+                      std::shared_ptr<Device> *device) {
+    // The eventfd is readable while a filled buffer waits to be dequeued.
+    const int fd = ::eventfd(
+        0, ((flags & O_CLOEXEC) ? EFD_CLOEXEC : 0) | ((flags & O_NONBLOCK) ? EFD_NONBLOCK : 0));
+    if (fd < 0)
+        return -errno;
+    const int own = internal_dup(fd);
+    const int status = internal_dup(fd);
+    if (own < 0 || status < 0) {
+        const int error = errno;
+        for (int f : {own, status, fd}) {
+            if (f >= 0)
+                real::close(f);
+        }
+        return -error;
+    }
+    device->reset(new VideoDevice(sim, node, status, Readiness::eventfd(own)));
+    return fd;
+}
+
+VideoDevice::VideoDevice(SimProcess &sim, const DeviceNode &node, int status_fd,
+                         Readiness readiness)
+    : Device(sim, node, status_fd), readiness_(std::move(readiness)) {
+    const VideoMode *mode = signal_mode(board().signal());
+    if (mode == nullptr)
+        mode = signal_mode(default_signal());
+    set_format_size(format_, static_cast<int>(mode->bt.width), static_cast<int>(mode->bt.height));
+}
+
+VideoDevice::~VideoDevice() {
+    std::lock_guard control(control_mutex_);
+    stop_streaming();
+    std::lock_guard lock(mutex_);
+    release_buffers_locked();
+}
+
+long VideoDevice::ioctl(unsigned long request, void *arg) {
+    switch (request) {
+        case VIDIOC_QUERYCAP:
+            return query_cap(static_cast<v4l2_capability *>(arg));
+        case VIDIOC_ENUM_FMT:
+            return enum_fmt(static_cast<v4l2_fmtdesc *>(arg));
+        case VIDIOC_G_FMT:
+            return get_fmt(static_cast<v4l2_format *>(arg));
+        case VIDIOC_S_FMT:
+            return set_fmt(static_cast<v4l2_format *>(arg), true);
+        case VIDIOC_TRY_FMT:
+            return set_fmt(static_cast<v4l2_format *>(arg), false);
+        case VIDIOC_REQBUFS:
+            return request_buffers(static_cast<v4l2_requestbuffers *>(arg));
+        case VIDIOC_QUERYBUF:
+            return query_buffer(static_cast<v4l2_buffer *>(arg));
+        case VIDIOC_QBUF:
+            return queue_buffer(static_cast<v4l2_buffer *>(arg));
+        case VIDIOC_DQBUF:
+            return dequeue_buffer(static_cast<v4l2_buffer *>(arg));
+        case VIDIOC_STREAMON:
+            return stream_on(static_cast<const int *>(arg));
+        case VIDIOC_STREAMOFF:
+            return stream_off(static_cast<const int *>(arg));
+        case VIDIOC_ENUMINPUT:
+            return enum_input(static_cast<v4l2_input *>(arg));
+        case VIDIOC_G_INPUT:
+            if (arg == nullptr)
+                return -EFAULT;
+            *static_cast<int *>(arg) = 0;
+            return 0;
+        case VIDIOC_S_INPUT:
+            if (arg == nullptr)
+                return -EFAULT;
+            return *static_cast<int *>(arg) == 0 ? 0 : -EINVAL;
+        case VIDIOC_QUERY_DV_TIMINGS:
+            return receiver_query_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
+        case VIDIOC_G_DV_TIMINGS:
+            return receiver_get_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
+        case VIDIOC_S_DV_TIMINGS:
+            return receiver_set_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
+        case VIDIOC_DV_TIMINGS_CAP:
+            return receiver_dv_timings_cap(static_cast<v4l2_dv_timings_cap *>(arg));
+        case VIDIOC_LOG_STATUS:
+            return receiver_log_status(board());
+        default:
+            return -ENOTTY;
+    }
+}
+
+long VideoDevice::query_cap(v4l2_capability *cap) {
+    if (cap == nullptr)
+        return -EFAULT;
+    std::memset(cap, 0, sizeof *cap);
+    std::snprintf(reinterpret_cast<char *>(cap->driver), sizeof cap->driver, "%s", kHdmirxDriver);
+    std::snprintf(reinterpret_cast<char *>(cap->card), sizeof cap->card, "%s", kHdmirxDriver);
+    std::snprintf(reinterpret_cast<char *>(cap->bus_info), sizeof cap->bus_info, "platform:%s",
+                  kHdmirxDriver);
+    cap->version = kBoardKernelVersion;
+    cap->device_caps = V4L2_CAP_VIDEO_CAPTURE_MPLANE | V4L2_CAP_STREAMING;
+    cap->capabilities = cap->device_caps | V4L2_CAP_DEVICE_CAPS;
+    return 0;
+}
+
+long VideoDevice::enum_fmt(v4l2_fmtdesc *desc) {
+    if (desc == nullptr)
+        return -EFAULT;
+    if (!valid_type(desc->type) || desc->index != 0)
+        return -EINVAL;
+    const std::uint32_t type = desc->type;
+    std::memset(desc, 0, sizeof *desc);
+    desc->type = type;
+    desc->pixelformat = V4L2_PIX_FMT_YUYV;
+    std::snprintf(reinterpret_cast<char *>(desc->description), sizeof desc->description,
+                  "YUYV 4:2:2");
+    return 0;
+}
+
+long VideoDevice::get_fmt(v4l2_format *format) {
+    if (format == nullptr)
+        return -EFAULT;
+    if (!valid_type(format->type))
+        return -EINVAL;
+    std::lock_guard lock(mutex_);
+    format->fmt.pix_mp = format_;
+    return 0;
+}
+
+long VideoDevice::set_fmt(v4l2_format *format, bool apply) {
+    if (format == nullptr)
+        return -EFAULT;
+    if (!valid_type(format->type))
+        return -EINVAL;
+    std::lock_guard control(control_mutex_);
+    std::lock_guard lock(mutex_);
+    v4l2_pix_format_mplane wanted{};
+    int width = static_cast<int>(format->fmt.pix_mp.width);
+    int height = static_cast<int>(format->fmt.pix_mp.height);
+    if (width == 0 || height == 0) {
+        width = static_cast<int>(format_.width);
+        height = static_cast<int>(format_.height);
+    }
+    set_format_size(wanted, width, height);
+    if (apply) {
+        // The format is fixed while buffers exist.
+        if (!buffers_.empty())
+            return -EBUSY;
+        format_ = wanted;
+    }
+    format->fmt.pix_mp = wanted;
+    return 0;
+}
+
+void VideoDevice::release_buffers_locked() {
+    for (Buffer &b : buffers_) {
+        if (b.map != nullptr)
+            ::munmap(b.map, b.map_length);
+    }
+    buffers_.clear();
+    queued_.clear();
+    done_.clear();
+    readiness_.set(false);
+}
+
+long VideoDevice::request_buffers(v4l2_requestbuffers *request) {
+    if (request == nullptr)
+        return -EFAULT;
+    if (!valid_type(request->type))
+        return -EINVAL;
+    if (request->memory != V4L2_MEMORY_DMABUF)
+        return -EINVAL;
+    std::lock_guard control(control_mutex_);
+    std::lock_guard lock(mutex_);
+    if (streaming_)
+        return -EBUSY;
+    release_buffers_locked();
+    const unsigned count = std::min(request->count, kMaxBuffers);
+    buffers_.resize(count);
+    request->count = count;
+    request->capabilities = V4L2_BUF_CAP_SUPPORTS_DMABUF;
+    std::memset(request->reserved, 0, sizeof request->reserved);
+    return 0;
+}
+
+void VideoDevice::fill_buffer_record_locked(unsigned index, v4l2_buffer *buffer) {
+    const Buffer &b = buffers_[index];
+    v4l2_plane *plane = buffer->m.planes;
+    buffer->index = index;
+    buffer->length = 1;
+    buffer->field = V4L2_FIELD_NONE;
+    buffer->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC | V4L2_BUF_FLAG_TSTAMP_SRC_EOF;
+    if (b.state == BufferState::kQueued)
+        buffer->flags |= V4L2_BUF_FLAG_QUEUED;
+    if (b.state == BufferState::kDone)
+        buffer->flags |= V4L2_BUF_FLAG_DONE;
+    buffer->sequence = b.sequence;
+    buffer->timestamp.tv_sec = static_cast<time_t>(b.timestamp_us / 1000000);
+    buffer->timestamp.tv_usec = static_cast<suseconds_t>(b.timestamp_us % 1000000);
+    std::memset(plane, 0, sizeof *plane);
+    plane->length = sizeimage_locked();
+    plane->bytesused = b.state == BufferState::kDone ? sizeimage_locked() : 0;
+}
+
+long VideoDevice::query_buffer(v4l2_buffer *buffer) {
+    if (buffer == nullptr)
+        return -EFAULT;
+    if (!valid_type(buffer->type))
+        return -EINVAL;
+    if (buffer->m.planes == nullptr || buffer->length < 1)
+        return -EINVAL;
+    std::lock_guard lock(mutex_);
+    if (buffer->index >= buffers_.size())
+        return -EINVAL;
+    buffer->memory = V4L2_MEMORY_DMABUF;
+    fill_buffer_record_locked(buffer->index, buffer);
+    buffer->m.planes[0].m.mem_offset = 0;
+    return 0;
+}
+
+long VideoDevice::queue_buffer(v4l2_buffer *buffer) {
+    if (buffer == nullptr)
+        return -EFAULT;
+    if (!valid_type(buffer->type) || buffer->memory != V4L2_MEMORY_DMABUF)
+        return -EINVAL;
+    if (buffer->m.planes == nullptr || buffer->length < 1)
+        return -EINVAL;
+    const int dmabuf = buffer->m.planes[0].m.fd;
+    struct stat st {};
+    if (dmabuf < 0 || real::fstat(dmabuf, &st) != 0)
+        return -EINVAL;
+    std::lock_guard lock(mutex_);
+    if (buffer->index >= buffers_.size())
+        return -EINVAL;
+    Buffer &b = buffers_[buffer->index];
+    if (b.state != BufferState::kDequeued)
+        return -EINVAL;
+    const size_t length = sizeimage_locked();
+    if (st.st_size < static_cast<off_t>(length))
+        return -EINVAL;
+    // Keep the mapping while the same buffer object comes back; the mapping
+    // also keeps the object alive if the process closes its descriptor, as
+    // an imported DMA buffer would.
+    if (b.map == nullptr || b.map_dev != st.st_dev || b.map_ino != st.st_ino ||
+        b.map_length != length) {
+        if (b.map != nullptr)
+            ::munmap(b.map, b.map_length);
+        b.map = nullptr;
+        void *map = real::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, dmabuf, 0);
+        if (map == MAP_FAILED)
+            return -EINVAL;
+        b.map = static_cast<std::uint8_t *>(map);
+        b.map_length = length;
+        b.map_dev = st.st_dev;
+        b.map_ino = st.st_ino;
+    }
+    b.fd = dmabuf;
+    b.state = BufferState::kQueued;
+    queued_.push_back(buffer->index);
+    changed_.notify_all();
+    fill_buffer_record_locked(buffer->index, buffer);
+    buffer->m.planes[0].m.fd = dmabuf;
+    return 0;
+}
+
+long VideoDevice::dequeue_buffer(v4l2_buffer *buffer) {
+    if (buffer == nullptr)
+        return -EFAULT;
+    if (!valid_type(buffer->type) || buffer->memory != V4L2_MEMORY_DMABUF)
+        return -EINVAL;
+    if (buffer->m.planes == nullptr || buffer->length < 1)
+        return -EINVAL;
+    const bool nonblock = nonblocking();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!streaming_)
+            return -EINVAL;
+        if (!done_.empty())
+            break;
+        if (nonblock)
+            return -EAGAIN;
+        changed_.wait(lock);
+    }
+    const unsigned index = done_.front();
+    done_.pop_front();
+    Buffer &b = buffers_[index];
+    b.state = BufferState::kDequeued;
+    fill_buffer_record_locked(index, buffer);
+    buffer->m.planes[0].bytesused = sizeimage_locked();
+    buffer->m.planes[0].m.fd = b.fd;
+    if (done_.empty())
+        readiness_.set(false);
+    board().count(board().state().counters.frames_delivered);
+    return 0;
+}
+
+long VideoDevice::stream_on(const int *type) {
+    if (type == nullptr)
+        return -EFAULT;
+    if (!valid_type(static_cast<std::uint32_t>(*type)))
+        return -EINVAL;
+    std::lock_guard control(control_mutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (streaming_)
+            return 0;
+        if (buffers_.empty())
+            return -EINVAL;
+        streaming_ = true;
+        stop_ = false;
+        sequence_ = 0;
+    }
+    producer_ = std::thread([this] {
+        block_signals_in_this_thread();
+        produce();
+    });
+    board().note_streaming(+1);
+    return 0;
+}
+
+void VideoDevice::stop_streaming() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!streaming_)
+            return;
+        streaming_ = false;
+        stop_ = true;
+        changed_.notify_all();
+    }
+    if (producer_.joinable())
+        producer_.join();
+    board().note_streaming(-1);
+}
+
+long VideoDevice::stream_off(const int *type) {
+    if (type == nullptr)
+        return -EFAULT;
+    if (!valid_type(static_cast<std::uint32_t>(*type)))
+        return -EINVAL;
+    std::lock_guard control(control_mutex_);
+    stop_streaming();
+    // Every buffer goes back to the process, filled or not.
+    std::lock_guard lock(mutex_);
+    for (Buffer &b : buffers_)
+        b.state = BufferState::kDequeued;
+    queued_.clear();
+    done_.clear();
+    readiness_.set(false);
+    return 0;
+}
+
+long VideoDevice::enum_input(v4l2_input *input) {
+    if (input == nullptr)
+        return -EFAULT;
+    if (input->index != 0)
+        return -EINVAL;
+    std::memset(input, 0, sizeof *input);
+    std::snprintf(reinterpret_cast<char *>(input->name), sizeof input->name, "HDMI IN");
+    input->type = V4L2_INPUT_TYPE_CAMERA;
+    input->capabilities = V4L2_IN_CAP_DV_TIMINGS;
+    const int signal = board().signal();
+    if (signal == kSignalNone)
+        input->status = V4L2_IN_ST_NO_POWER | V4L2_IN_ST_NO_SIGNAL;
+    if (signal == kSignalNoLock)
+        input->status = V4L2_IN_ST_NO_SYNC;
+    if (signal == kSignalRange)
+        input->status = V4L2_IN_ST_NO_SIGNAL;
+    return 0;
+}
+
+void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock) {
+    const unsigned index = queued_.front();
+    queued_.pop_front();
+    Buffer &b = buffers_[index];
+    const std::uint32_t sequence = sequence_++;
+    const int width = static_cast<int>(format_.width);
+    const int height = static_cast<int>(format_.height);
+    const size_t stride = format_.plane_fmt[0].bytesperline;
+    const std::uint64_t now_us = monotonic_us();
+    // The buffer belongs to the driver while it is being filled: the process
+    // cannot touch it, and stopping waits for this thread first.
+    lock.unlock();
+    picture_.fill(b.map, width, height, stride, sequence);
+    stripe_encode_yuyv(b.map, width, height, stride, {sequence, now_us});
+    lock.lock();
+    b.sequence = sequence;
+    b.timestamp_us = now_us;
+    b.state = BufferState::kDone;
+    done_.push_back(index);
+    readiness_.set(true);
+    changed_.notify_all();
+    board().count(board().state().counters.frames_produced);
+}
+
+void VideoDevice::produce() {
+    SharedState &state = board().state();
+    std::unique_lock lock(mutex_);
+    Clock::time_point due = Clock::now();
+    while (!stop_) {
+        const VideoMode *mode = signal_mode(board().signal());
+        if (mode == nullptr) {
+            // No picture while the receiver has no locked input.
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
+            due = Clock::now();
+            continue;
+        }
+        const int kind = std::atomic_ref<std::int32_t>(state.rate_kind).load();
+        if (kind == kRateUnthrottled) {
+            if (queued_.empty()) {
+                changed_.wait_for(lock, std::chrono::milliseconds(50));
+            } else {
+                produce_one(lock);
+            }
+            due = Clock::now();
+            continue;
+        }
+        double fps = kind == kRateFixed ? state.rate_fps : frame_rate(mode->bt);
+        if (fps <= 0.1)
+            fps = 0.1;
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        if (changed_.wait_until(lock, due, [this] { return stop_; }))
+            break;
+        if (queued_.empty()) {
+            ++sequence_;  // the frame passed by: the sequence shows the gap
+            board().count(state.counters.frames_dropped);
+        } else {
+            produce_one(lock);
+        }
+        due += period;
+        // After a stall, start afresh rather than burst to catch up.
+        if (Clock::now() - due > period)
+            due = Clock::now() + period;
+    }
+}
+
+}  // namespace tavrin_sim

@@ -1,0 +1,82 @@
+// The V4L2 multi-planar capture node of the HDMI receiver. Buffers are
+// DMA-buffer descriptors of the process (memfds in this world) that the
+// emulation maps; a producer thread fills queued buffers at the input's
+// frame rate with the moving test picture and the frame stripe.
+#pragma once
+
+#include <linux/videodev2.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "device.h"
+#include "test_picture.h"
+
+namespace tavrin_sim {
+
+class VideoDevice : public Device {
+   public:
+    static int open(SimProcess &sim, const DeviceNode &node, int flags,
+                    std::shared_ptr<Device> *device);
+    ~VideoDevice() override;
+
+    long ioctl(unsigned long request, void *arg) override;
+
+   private:
+    enum class BufferState { kDequeued, kQueued, kDone };
+    struct Buffer {
+        BufferState state = BufferState::kDequeued;
+        int fd = 0;  // the process's descriptor, as given to VIDIOC_QBUF
+        std::uint8_t *map = nullptr;
+        size_t map_length = 0;
+        dev_t map_dev = 0;
+        ino_t map_ino = 0;
+        std::uint32_t sequence = 0;
+        std::uint64_t timestamp_us = 0;
+    };
+
+    VideoDevice(SimProcess &sim, const DeviceNode &node, int status_fd, Readiness readiness);
+
+    long query_cap(v4l2_capability *cap);
+    long enum_fmt(v4l2_fmtdesc *desc);
+    long get_fmt(v4l2_format *format);
+    long set_fmt(v4l2_format *format, bool apply);
+    long request_buffers(v4l2_requestbuffers *request);
+    long query_buffer(v4l2_buffer *buffer);
+    long queue_buffer(v4l2_buffer *buffer);
+    long dequeue_buffer(v4l2_buffer *buffer);
+    long stream_on(const int *type);
+    long stream_off(const int *type);
+    long enum_input(v4l2_input *input);
+
+    void stop_streaming();  // holds control_mutex_
+    void release_buffers_locked();
+    void fill_buffer_record_locked(unsigned index, v4l2_buffer *buffer);
+    void produce();  // the producer thread
+    void produce_one(std::unique_lock<std::mutex> &lock);
+    std::uint32_t sizeimage_locked() const { return format_.plane_fmt[0].sizeimage; }
+
+    // Serialises the requests that start, stop or reallocate, because
+    // stopping joins the producer without holding `mutex_`.
+    std::mutex control_mutex_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    v4l2_pix_format_mplane format_{};
+    std::vector<Buffer> buffers_;
+    std::deque<unsigned> queued_;
+    std::deque<unsigned> done_;
+    bool streaming_ = false;
+    bool stop_ = false;
+    std::uint32_t sequence_ = 0;
+    std::thread producer_;
+    TestPicture picture_;
+    Readiness readiness_;
+};
+
+}  // namespace tavrin_sim

@@ -1,0 +1,407 @@
+#include "commands.h"
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board_state.h"
+#include "gestures.h"
+#include "ioctl_table.h"
+#include "screenshot.h"
+#include "stats_json.h"
+#include "timings.h"
+
+namespace tavrin_sim {
+namespace {
+
+int usage_error(const std::string &message) {
+    std::fprintf(stderr, "tavrin-sim %s\n", message.c_str());
+    return kExitUsage;
+}
+
+int failure(const std::string &message) {
+    std::fprintf(stderr, "tavrin-sim: %s\n", message.c_str());
+    return kExitFailure;
+}
+
+bool make_dirs(const std::string &path) {
+    for (size_t pos = 1; pos != std::string::npos;) {
+        pos = path.find('/', pos + 1);
+        const std::string partial = path.substr(0, pos);
+        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+// The root as an absolute path, created if missing.
+std::optional<std::string> absolute_root(const std::string &root, std::string *error) {
+    if (root.empty()) {
+        *error = "--root DIR is required";
+        return std::nullopt;
+    }
+    std::string path = root;
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd) == nullptr) {
+            *error = std::string("cannot get the working directory: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        path = std::string(cwd) + "/" + path;
+    }
+    if (!make_dirs(path)) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) {
+        *error = "cannot resolve " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    return std::string(resolved);
+}
+
+std::unique_ptr<Board> open_board(const Args &args, std::string *error) {
+    const auto root = absolute_root(args.root, error);
+    if (!root)
+        return nullptr;
+    return Board::open(*root, error);
+}
+
+std::optional<int> checked_signal(const std::string &name, std::string *error) {
+    const auto signal = parse_signal(name);
+    if (!signal) {
+        *error = "unknown signal '" + name + "' (none, nolock, range";
+        for (const VideoMode &m : video_modes())
+            *error += std::string(", ") + m.name;
+        *error += ")";
+    }
+    return signal;
+}
+
+// The preload library beside this program: ../lib/libtavrin_sim.so.
+std::optional<std::string> preload_library(std::string *error) {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) {
+        *error = std::string("cannot find this program: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    exe[n] = '\0';
+    std::string dir(exe);
+    dir.erase(dir.rfind('/'));
+    const std::string candidate = dir + "/../lib/libtavrin_sim.so";
+    char resolved[PATH_MAX];
+    if (::realpath(candidate.c_str(), resolved) == nullptr) {
+        *error = "cannot find the preload library " + candidate;
+        return std::nullopt;
+    }
+    return std::string(resolved);
+}
+
+std::string prepend_list(const char *name, const std::string &first, char separator) {
+    const char *old = std::getenv(name);
+    if (old == nullptr || *old == '\0')
+        return first;
+    return first + separator + old;
+}
+
+std::string append_list(const char *name, const std::string &last, char separator) {
+    const char *old = std::getenv(name);
+    if (old == nullptr || *old == '\0')
+        return last;
+    return std::string(old) + separator + last;
+}
+
+void write_touch_batch(Board &board, const TouchBatch &batch) {
+    timeval now{};
+    ::gettimeofday(&now, nullptr);
+    {
+        Board::Lock lock(board);
+        SharedState &s = board.state();
+        std::uint64_t head = s.touch_head;
+        for (const InputRecord &e : batch.events) {
+            s.touch[head % SharedState::kTouchCapacity] = {now.tv_sec, now.tv_usec, e.type, e.code,
+                                                           e.value};
+            ++head;
+            if (e.type == EV_ABS && e.code == ABS_X)
+                s.touch_x = e.value;
+            if (e.type == EV_ABS && e.code == ABS_Y)
+                s.touch_y = e.value;
+            if (e.type == EV_KEY && e.code == BTN_TOUCH)
+                s.touch_pressed = e.value;
+        }
+        std::atomic_ref<std::uint64_t>(s.touch_head).store(head, std::memory_order_release);
+        board.count(s.counters.touch_events, batch.events.size());
+    }
+    board.notify();
+}
+
+void play_gesture(Board &board, const std::vector<TouchBatch> &batches) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const TouchBatch &batch : batches) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(batch.at_ms));
+        write_touch_batch(board, batch);
+    }
+}
+
+std::optional<Point> parse_point(const std::string &x, const std::string &y) {
+    const auto px = parse_int(x), py = parse_int(y);
+    if (!px || !py || *px < 0 || *py < 0 || *px >= kScreenWidth || *py >= kScreenHeight) {
+        return std::nullopt;
+    }
+    return Point{*px, *py};
+}
+
+}  // namespace
+
+int command_run(const Args &args) {
+    std::vector<std::string> program = args.program;
+    if (program.empty())
+        program = args.positional;
+    if (program.empty())
+        return usage_error("run: no program given (run --root DIR -- PROGRAM ...)");
+    std::string error;
+    const auto root = absolute_root(args.root, &error);
+    if (!root)
+        return usage_error("run: " + error);
+    std::optional<int> signal;
+    if (args.signal && !(signal = checked_signal(*args.signal, &error))) {
+        return usage_error("run: " + error);
+    }
+    std::optional<int> blocks;
+    if (args.edid_blocks) {
+        blocks = parse_int(*args.edid_blocks);
+        if (!blocks || *blocks < 0 || *blocks > static_cast<int>(kEdidMaxBlocks)) {
+            return usage_error("run: --edid-blocks must be 0, 1 or 2");
+        }
+    }
+    const auto library = preload_library(&error);
+    if (!library)
+        return failure(error);
+    std::unique_ptr<Board> board = Board::open(*root, &error);
+    if (!board)
+        return failure(error);
+    if (signal)
+        board->set_signal(*signal, false);
+    if (blocks) {
+        Board::Lock lock(*board);
+        edid_reset(board->state().edid, static_cast<unsigned>(*blocks));
+    }
+    // The device manager's sockets are created here by its stand-in.
+    make_dirs(*root + "/var/run");
+    board.reset();
+
+    ::setenv("TAVRIN_SIM_ROOT", root->c_str(), 1);
+    ::setenv("LD_PRELOAD", prepend_list("LD_PRELOAD", *library, ':').c_str(), 1);
+    // Sanitizer runtimes insist on coming first; ours is preloaded before.
+    ::setenv("ASAN_OPTIONS", append_list("ASAN_OPTIONS", "verify_asan_link_order=0", ':').c_str(),
+             1);
+    std::vector<char *> argv;
+    for (const std::string &a : program)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    std::fprintf(stderr, "tavrin-sim: cannot run %s: %s\n", argv[0], std::strerror(errno));
+    return 127;
+}
+
+int command_signal(const Args &args) {
+    if (args.positional.size() != 1)
+        return usage_error("signal: expected one MODE");
+    std::string error;
+    const auto signal = checked_signal(args.positional[0], &error);
+    if (!signal)
+        return usage_error("signal: " + error);
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    board->set_signal(*signal, true);
+    return 0;
+}
+
+int command_event(const Args &args) {
+    if (!args.positional.empty())
+        return usage_error("event: takes no arguments");
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    board->post_event();
+    return 0;
+}
+
+int command_fail(const Args &args) {
+    if (args.positional.size() < 2 || args.positional.size() > 3) {
+        return usage_error("fail: expected OP ERRNO [COUNT]");
+    }
+    std::string op = args.positional[0];
+    if (op.starts_with("open:")) {
+        if (find_device_node(op.substr(5)) == nullptr) {
+            return usage_error("fail: " + op.substr(5) + " is not an emulated device");
+        }
+    } else if (op != "klogctl") {
+        const int index = ioctl_index(op);
+        if (index < 0)
+            return usage_error("fail: unknown operation " + op);
+        op = kIoctls[index].name;
+    }
+    const auto error_number = parse_errno(args.positional[1]);
+    if (!error_number)
+        return usage_error("fail: unknown errno " + args.positional[1]);
+    int count = 1;
+    if (args.positional.size() == 3) {
+        const auto parsed = parse_int(args.positional[2]);
+        if (!parsed)
+            return usage_error("fail: COUNT must be a number");
+        count = *parsed < 0 ? -1 : *parsed;
+    }
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    if (!board->set_fault(op, *error_number, count))
+        return failure("fail: too many faults set");
+    return 0;
+}
+
+int command_log(const Args &args) {
+    if (!args.positional.empty())
+        return usage_error("log: takes no arguments");
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    std::string text;
+    {
+        Board::Lock lock(*board);
+        text = klog_read_recent(board->state().klog, KlogRing::kCapacity);
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+}
+
+int command_stats(const Args &args) {
+    if (!args.positional.empty())
+        return usage_error("stats: takes no arguments");
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    std::printf("%s\n", stats_json(*board).c_str());
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+}
+
+int command_screenshot(const Args &args) {
+    if (args.positional.size() != 1)
+        return usage_error("screenshot: expected FILE.png");
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    std::vector<std::uint16_t> panel(kFbSize / 2);
+    const int fd = ::open(board->fb_path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::pread(fd, panel.data(), kFbSize, 0) != static_cast<ssize_t>(kFbSize)) {
+        const std::string why = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return failure("cannot read " + board->fb_path() + ": " + why);
+    }
+    ::close(fd);
+    const std::vector<std::uint8_t> rgb = screen_rgb_from_panel(panel.data());
+    if (!write_png(args.positional[0], rgb.data(), kScreenWidth, kScreenHeight, &error)) {
+        return failure(error);
+    }
+    return 0;
+}
+
+int command_touch(const Args &args) {
+    const auto &p = args.positional;
+    std::vector<TouchBatch> gesture;
+    const std::string range = " (screen points: X 0..299, Y 0..239)";
+    if (args.command == "tap") {
+        if (p.size() != 2)
+            return usage_error("tap: expected X Y");
+        const auto at = parse_point(p[0], p[1]);
+        if (!at)
+            return usage_error("tap: bad point" + range);
+        gesture = tap_gesture(*at);
+    } else if (args.command == "press") {
+        if (p.size() != 3)
+            return usage_error("press: expected X Y MS");
+        const auto at = parse_point(p[0], p[1]);
+        const auto ms = parse_int(p[2]);
+        if (!at)
+            return usage_error("press: bad point" + range);
+        if (!ms || *ms < 0)
+            return usage_error("press: MS must be a number of milliseconds");
+        gesture = press_gesture(*at, *ms);
+    } else {
+        if (p.size() != 4 && p.size() != 5)
+            return usage_error("swipe: expected X1 Y1 X2 Y2 [MS]");
+        const auto from = parse_point(p[0], p[1]);
+        const auto to = parse_point(p[2], p[3]);
+        if (!from || !to)
+            return usage_error("swipe: bad point" + range);
+        int ms = 200;
+        if (p.size() == 5) {
+            const auto parsed = parse_int(p[4]);
+            if (!parsed || *parsed <= 0)
+                return usage_error("swipe: MS must be a positive number");
+            ms = *parsed;
+        }
+        gesture = swipe_gesture(*from, *to, ms);
+    }
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    play_gesture(*board, gesture);
+    return 0;
+}
+
+int command_rate(const Args &args) {
+    if (args.positional.size() != 1)
+        return usage_error("rate: expected FPS, input or unthrottled");
+    const std::string &value = args.positional[0];
+    int kind = kRateFixed;
+    double fps = 0;
+    if (value == "input") {
+        kind = kRateInput;
+    } else if (value == "unthrottled") {
+        kind = kRateUnthrottled;
+    } else {
+        char *end = nullptr;
+        fps = std::strtod(value.c_str(), &end);
+        if (end == value.c_str() || *end != '\0' || !(fps > 0 && fps <= 1000)) {
+            return usage_error("rate: expected FPS (0 < FPS <= 1000), input or unthrottled");
+        }
+    }
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    {
+        Board::Lock lock(*board);
+        board->state().rate_fps = fps;
+        std::atomic_ref<std::int32_t>(board->state().rate_kind).store(kind);
+    }
+    board->notify();
+    return 0;
+}
+
+}  // namespace tavrin_sim

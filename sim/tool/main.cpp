@@ -1,0 +1,63 @@
+// tavrin-sim: runs programs on a simulated board and drives the board from
+// outside (input signal, events, faults, touches) while they run.
+#include <cstdio>
+#include <string>
+
+#include "args.h"
+#include "commands.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: tavrin-sim COMMAND --root DIR [ARGS]\n"
+    "  run --root DIR [--signal MODE] [--edid-blocks N] -- PROGRAM [ARG...]\n"
+    "  signal --root DIR MODE        none, nolock, range, 640x480p60, 800x600p60,\n"
+    "                                1024x768p60, 1280x720p60, 1920x1080p30,\n"
+    "                                1920x1080p60, 3840x2160p30\n"
+    "  event --root DIR              post a source-change event\n"
+    "  fail --root DIR OP ERRNO [COUNT]   OP: an ioctl name, open:/dev/..., klogctl;\n"
+    "                                COUNT < 0: until cleared, 0: clear\n"
+    "  log --root DIR                print the kernel log\n"
+    "  stats --root DIR              print the counters as one JSON line\n"
+    "  screenshot --root DIR FILE.png\n"
+    "  tap --root DIR X Y\n"
+    "  press --root DIR X Y MS\n"
+    "  swipe --root DIR X1 Y1 X2 Y2 [MS]\n"
+    "  rate --root DIR FPS|input|unthrottled\n";
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    using namespace tavrin_sim;
+    std::string error;
+    const auto args = parse_args(argc, argv, &error);
+    if (!args) {
+        std::fprintf(stderr, "tavrin-sim: %s\n%s", error.c_str(), kUsage);
+        return kExitUsage;
+    }
+    if (args->help) {
+        std::fputs(kUsage, stdout);
+        return argc < 2 ? kExitUsage : 0;
+    }
+    const std::string &c = args->command;
+    if (c == "run")
+        return command_run(*args);
+    if (c == "signal")
+        return command_signal(*args);
+    if (c == "event")
+        return command_event(*args);
+    if (c == "fail")
+        return command_fail(*args);
+    if (c == "log")
+        return command_log(*args);
+    if (c == "stats")
+        return command_stats(*args);
+    if (c == "screenshot")
+        return command_screenshot(*args);
+    if (c == "tap" || c == "press" || c == "swipe")
+        return command_touch(*args);
+    if (c == "rate")
+        return command_rate(*args);
+    std::fprintf(stderr, "tavrin-sim: unknown command %s\n%s", c.c_str(), kUsage);
+    return kExitUsage;
+}
