@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -88,14 +88,21 @@ TEST(RockitLog, ConcurrentLinesDoNotInterleave) {
             th.join();
         }
     });
+    // Every line must be exactly one call's line: rebuild it from the
+    // numbers it carries and compare.
     std::istringstream lines(out);
     std::string line;
-    std::regex form(
-        "E RKMPI worker\\(1[0-3]\\): \033\\[31m\033\\[1mthread [0-3] line [0-9]+ "
-        "padding-padding-padding-padding\033\\[0m");
     int count = 0;
     while (std::getline(lines, line)) {
-        ASSERT_TRUE(std::regex_match(line, form)) << line;
+        int t = -1;
+        int i = -1;
+        size_t at = line.find("thread ");
+        ASSERT_NE(at, std::string::npos) << line;
+        ASSERT_EQ(sscanf(line.c_str() + at, "thread %d line %d", &t, &i), 2) << line;
+        std::string expected = "E RKMPI worker(" + std::to_string(10 + t) +
+                               "): \033[31m\033[1mthread " + std::to_string(t) + " line " +
+                               std::to_string(i) + " padding-padding-padding-padding\033[0m";
+        ASSERT_EQ(line, expected);
         ++count;
     }
     EXPECT_EQ(count, kThreads * kLines);

@@ -78,7 +78,8 @@ TEST_F(RockitPool, BadConfigurationsAreRefused) {
     for (const Case &c : cases) {
         MB_POOL_CONFIG_S config = pool_config(c.count, true);
         config.u64MBSize = c.size;
-        config.enAllocType = static_cast<MB_ALLOC_TYPE_E>(c.alloc_type);
+        // As a C caller could: any integer in the enum field.
+        memcpy(&config.enAllocType, &c.alloc_type, sizeof c.alloc_type);
         EXPECT_EQ(RK_MPI_MB_CreatePool(&config), MB_INVALID_POOLID) << c.name;
     }
     EXPECT_EQ(RK_MPI_MB_CreatePool(nullptr), MB_INVALID_POOLID);

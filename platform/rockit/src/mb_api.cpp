@@ -1,6 +1,7 @@
 // RK_MPI_MB_* and RK_MPI_MMZ_Fd2Handle.
 #include "faults.h"
 #include "mb_registry.h"
+#include "raw_enum.h"
 #include "rk_mpi_mb.h"
 #include "rk_mpi_mmz.h"
 #include "status.h"
@@ -38,7 +39,8 @@ extern "C" MB_BLK RK_MPI_MB_GetMB(MB_POOL pool, RK_U64 u64Size, RK_BOOL bBlock) 
         return nullptr;
     }
     ROCKIT_FAULT_POINT(nullptr);
-    rockit::MbBlock *block = MbRegistry::instance().get_block(pool, u64Size, bBlock != RK_FALSE);
+    rockit::MbBlock *block =
+        MbRegistry::instance().get_block(pool, u64Size, rockit::raw_enum(bBlock) != RK_FALSE);
     if (block != nullptr) {
         rockit::status_publish();
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "internal_log.h"
+#include "raw_enum.h"
 
 namespace rockit {
 namespace {
@@ -71,7 +72,8 @@ void MbRegistry::free_locked(MbBlock *block) {
 MB_POOL MbRegistry::create_pool(const MB_POOL_CONFIG_S &config, uint32_t *error) {
     if (config.u64MBSize == 0 || config.u32MBCnt == 0 || config.u32MBCnt > kMaxBlocksPerPool ||
         config.u64MBSize > static_cast<uint64_t>(SIZE_MAX / 2) ||
-        (config.enAllocType != MB_ALLOC_TYPE_DMA && config.enAllocType != MB_ALLOC_TYPE_MALLOC)) {
+        (raw_enum(config.enAllocType) != MB_ALLOC_TYPE_DMA &&
+         raw_enum(config.enAllocType) != MB_ALLOC_TYPE_MALLOC)) {
         *error = RK_ERR_MB_ILLEGAL_PARAM;
         return MB_INVALID_POOLID;
     }
@@ -83,7 +85,7 @@ MB_POOL MbRegistry::create_pool(const MB_POOL_CONFIG_S &config, uint32_t *error)
     pool->id = next_id_++;
     pool->block_size = config.u64MBSize;
     pool->block_count = config.u32MBCnt;
-    if (config.bPreAlloc) {
+    if (raw_enum(config.bPreAlloc) != RK_FALSE) {
         for (uint32_t i = 0; i < config.u32MBCnt; ++i) {
             MbBlock *block = allocate_locked(config.u64MBSize, pool->id);
             if (block == nullptr) {

@@ -12,6 +12,7 @@
 
 #include "internal_log.h"
 #include "mb_registry.h"
+#include "raw_enum.h"
 #include "yuyv.h"
 
 namespace rockit {
@@ -64,10 +65,11 @@ struct VencChannel::Input {
 
 uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
     const VENC_ATTR_S &va = attr.stVencAttr;
-    if (va.enType != RK_VIDEO_ID_AVC || va.enPixelFormat != RK_FMT_YUV422_YUYV) {
+    if (raw_enum(va.enType) != RK_VIDEO_ID_AVC ||
+        raw_enum(va.enPixelFormat) != RK_FMT_YUV422_YUYV) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
     }
-    if (va.enMirror != MIRROR_NONE) {
+    if (raw_enum(va.enMirror) != MIRROR_NONE) {
         return RK_ERR_VENC_NOT_SUPPORT;
     }
     VencConfig c;
@@ -98,7 +100,7 @@ uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
     c.buf_size = va.u32BufSize != 0 ? va.u32BufSize : c.enc_width * c.enc_height * 3 / 2;
 
     uint32_t src_num = 0, src_den = 0, dst_num = 0, dst_den = 0;
-    switch (attr.stRcAttr.enRcMode) {
+    switch (raw_enum(attr.stRcAttr.enRcMode)) {
         case VENC_RC_MODE_H264CBR: {
             const VENC_H264_CBR_S &cbr = attr.stRcAttr.stH264Cbr;
             c.cbr = true;
@@ -139,8 +141,8 @@ uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
     }
     c.fps_num = dst_num;
     c.fps_den = dst_den != 0 ? dst_den : 1;
-    if (attr.stGopAttr.enGopMode != VENC_GOPMODE_INIT &&
-        attr.stGopAttr.enGopMode != VENC_GOPMODE_NORMALP) {
+    if (raw_enum(attr.stGopAttr.enGopMode) != VENC_GOPMODE_INIT &&
+        raw_enum(attr.stGopAttr.enGopMode) != VENC_GOPMODE_NORMALP) {
         return RK_ERR_VENC_NOT_SUPPORT;
     }
     *out = c;
@@ -309,7 +311,8 @@ uint32_t VencChannel::send_frame(const VIDEO_FRAME_S &frame, int32_t timeout_ms,
     if (frame.pMbBlk == nullptr) {
         return RK_ERR_VENC_NULL_PTR;
     }
-    if (frame.enPixelFormat != RK_FMT_YUV422_YUYV || frame.enCompressMode != COMPRESS_MODE_NONE ||
+    if (raw_enum(frame.enPixelFormat) != RK_FMT_YUV422_YUYV ||
+        raw_enum(frame.enCompressMode) != COMPRESS_MODE_NONE ||
         frame.u32Width != config_.pic_width || frame.u32Height != config_.pic_height) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
     }
