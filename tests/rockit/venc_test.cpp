@@ -279,6 +279,72 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RockitVencStream,
                                     std::to_string(info.param.height);
                          });
 
+// The encoder's settings are those of the ffmpeg command in the library's
+// README, so benchmarks can run ffmpeg as its twin: given the same 4:2:0
+// pictures, ffmpeg's libx264 must produce the very same bytes.
+TEST_F(RockitVenc, SameBytesAsTheDocumentedFfmpegCommand) {
+    if (!have_ffmpeg()) {
+        GTEST_SKIP() << "ffmpeg not installed";
+    }
+    constexpr uint32_t kWidth = 640;
+    constexpr uint32_t kHeight = 480;
+    constexpr uint32_t kFrames = 70;
+    create_and_start(product_attr(kWidth, kHeight, 296));
+    std::vector<Packet> packets = encode(kWidth, kHeight, kFrames);
+    ASSERT_EQ(packets.size(), kFrames);
+    std::string ours;
+    for (const Packet &p : packets) {
+        ours.append(reinterpret_cast<const char *>(p.bytes.data()), p.bytes.size());
+    }
+
+    std::string dir = make_temp_dir();
+    ASSERT_FALSE(dir.empty());
+    std::string yuv = dir + "/in.yuv";
+    std::string h264 = dir + "/ffmpeg.h264";
+    {
+        // The 4:2:0 pictures the library makes from the YUYV frames: luma
+        // as is, chroma of each row pair averaged.
+        std::ofstream out(yuv, std::ios::binary);
+        std::vector<uint8_t> picture(kWidth * kHeight * 3 / 2);
+        for (uint32_t f = 0; f < kFrames; ++f) {
+            uint8_t *y_plane = picture.data();
+            uint8_t *u_plane = y_plane + kWidth * kHeight;
+            uint8_t *v_plane = u_plane + kWidth * kHeight / 4;
+            for (uint32_t y = 0; y < kHeight; ++y) {
+                for (uint32_t x = 0; x < kWidth; ++x) {
+                    y_plane[y * kWidth + x] = test_luma(x, y, f, kWidth);
+                }
+            }
+            for (uint32_t y = 0; y < kHeight; y += 2) {
+                for (uint32_t x = 0; x < kWidth; x += 2) {
+                    size_t i = (y / 2) * (kWidth / 2) + x / 2;
+                    u_plane[i] = static_cast<uint8_t>(
+                        (test_u(x, y, f, kWidth) + test_u(x, y + 1, f, kWidth) + 1) / 2);
+                    v_plane[i] = static_cast<uint8_t>(
+                        (test_v(x, y, f, kWidth) + test_v(x, y + 1, f, kWidth) + 1) / 2);
+                }
+            }
+            out.write(reinterpret_cast<const char *>(picture.data()),
+                      static_cast<std::streamsize>(picture.size()));
+        }
+    }
+    bool ok = false;
+    std::string log = run_command(
+        "ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s 640x480 -r 30 -i '" + yuv +
+            "' -c:v libx264 -preset superfast -tune zerolatency -profile:v high -g 60 "
+            "-keyint_min 60 -sc_threshold 0 -b:v 296k -maxrate 592k -bufsize 592k -threads 2 "
+            "-x264-params sliced-threads=1 -f h264 '" +
+            h264 + "' 2>&1",
+        &ok);
+    ASSERT_TRUE(ok) << log;
+    std::string theirs = read_file(h264);
+    EXPECT_EQ(ours.size(), theirs.size());
+    EXPECT_TRUE(ours == theirs);
+    unlink(yuv.c_str());
+    unlink(h264.c_str());
+    rmdir(dir.c_str());
+}
+
 TEST_F(RockitVenc, IdleGetStreamTimesOutWithBufEmpty) {
     create_and_start(product_attr(640, 480, 296));
     VENC_PACK_S pack;
