@@ -198,6 +198,15 @@ TEST_F(RockitPool, DestroyWithBlocksLentInvalidatesThem) {
     EXPECT_EQ(RK_MPI_MB_Handle2Fd(block), -1);
     EXPECT_EQ(RK_MPI_MB_Handle2VirAddr(block), nullptr);
     EXPECT_EQ(RK_MPI_MMZ_Fd2Handle(fd), nullptr);
+
+    // A later pool's blocks never take over the stale handle.
+    MB_POOL_CONFIG_S config = pool_config(3, true);
+    MB_POOL again = RK_MPI_MB_CreatePool(&config);
+    ASSERT_NE(again, MB_INVALID_POOLID);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(RK_MPI_MB_GetMB(again, 1, RK_FALSE), block);
+    }
+    EXPECT_EQ(code(RK_MPI_MB_ReleaseMB(block)), RK_ERR_MB_UNEXIST);
 }
 
 TEST_F(RockitPool, ExitFreesEverything) {

@@ -41,10 +41,11 @@ extern "C" MB_BLK RK_MPI_MB_GetMB(MB_POOL pool, RK_U64 u64Size, RK_BOOL bBlock) 
     ROCKIT_FAULT_POINT(nullptr);
     rockit::MbBlock *block =
         MbRegistry::instance().get_block(pool, u64Size, rockit::raw_enum(bBlock) != RK_FALSE);
-    if (block != nullptr) {
-        rockit::status_publish();
+    if (block == nullptr) {
+        return nullptr;
     }
-    return block;
+    rockit::status_publish();
+    return block->handle;
 }
 
 extern "C" RK_S32 RK_MPI_MB_ReleaseMB(MB_BLK mb) {

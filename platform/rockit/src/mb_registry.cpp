@@ -50,19 +50,21 @@ MbBlock *MbRegistry::allocate_locked(uint64_t size, MB_POOL pool) {
         return nullptr;
     }
     auto *block = new MbBlock;
+    last_handle_ += 0x40;
+    block->handle = reinterpret_cast<MB_BLK>(last_handle_);
     block->fd = fd;
     block->addr = addr;
     block->size = size;
     block->pool = pool;
     block->dev = static_cast<uint64_t>(st.st_dev);
     block->ino = static_cast<uint64_t>(st.st_ino);
-    live_.insert(block);
+    live_[block->handle] = block;
     by_fd_[fd] = block;
     return block;
 }
 
 void MbRegistry::free_locked(MbBlock *block) {
-    live_.erase(block);
+    live_.erase(block->handle);
     by_fd_.erase(block->fd);
     munmap(block->addr, block->size);
     close(block->fd);
@@ -162,10 +164,11 @@ uint32_t MbRegistry::release_block(MB_BLK handle) {
         return RK_ERR_MB_NULL_PTR;
     }
     std::lock_guard lock(mutex_);
-    auto *block = static_cast<MbBlock *>(handle);
-    if (live_.count(block) == 0) {
+    auto it = live_.find(handle);
+    if (it == live_.end()) {
         return RK_ERR_MB_UNEXIST;
     }
+    MbBlock *block = it->second;
     if (block->pool == MB_INVALID_POOLID) {
         return RK_ERR_MB_NOT_PERM;
     }
@@ -173,41 +176,38 @@ uint32_t MbRegistry::release_block(MB_BLK handle) {
         return RK_ERR_MB_ILLEGAL_PARAM;
     }
     block->lent = false;
-    auto it = pools_.find(block->pool);
-    if (it != pools_.end()) {
-        it->second->freed.notify_one();
+    auto pool = pools_.find(block->pool);
+    if (pool != pools_.end()) {
+        pool->second->freed.notify_one();
     }
     return 0;
 }
 
 int MbRegistry::fd_of(MB_BLK handle) {
     std::lock_guard lock(mutex_);
-    auto *block = static_cast<MbBlock *>(handle);
-    if (handle == nullptr || live_.count(block) == 0) {
-        return -1;
-    }
-    return block->fd;
+    auto it = live_.find(handle);
+    return it != live_.end() ? it->second->fd : -1;
 }
 
 bool MbRegistry::view(MB_BLK handle, MbView *out) {
     std::lock_guard lock(mutex_);
-    auto *block = static_cast<MbBlock *>(handle);
-    if (handle == nullptr || live_.count(block) == 0) {
+    auto it = live_.find(handle);
+    if (it == live_.end()) {
         return false;
     }
-    out->addr = block->addr;
-    out->size = block->size;
+    out->addr = it->second->addr;
+    out->size = it->second->size;
     return true;
 }
 
-MbBlock *MbRegistry::block_of_fd(int fd) {
+MB_BLK MbRegistry::block_of_fd(int fd) {
     if (fd < 0) {
         return nullptr;
     }
     std::lock_guard lock(mutex_);
     auto it = by_fd_.find(fd);
     if (it != by_fd_.end()) {
-        return it->second;
+        return it->second->handle;
     }
     // A duplicate (dup(), or a descriptor passed through a socket) names the
     // same memfd under another number.
@@ -215,10 +215,10 @@ MbBlock *MbRegistry::block_of_fd(int fd) {
     if (fstat(fd, &st) != 0) {
         return nullptr;
     }
-    for (MbBlock *block : live_) {
+    for (const auto &[handle, block] : live_) {
         if (block->dev == static_cast<uint64_t>(st.st_dev) &&
             block->ino == static_cast<uint64_t>(st.st_ino)) {
-            return block;
+            return handle;
         }
     }
     return nullptr;
@@ -231,7 +231,7 @@ MbBlock *MbRegistry::create_private(uint64_t size) {
 
 void MbRegistry::destroy_private(MbBlock *block) {
     std::lock_guard lock(mutex_);
-    if (live_.count(block) != 0) {
+    if (live_.count(block->handle) != 0) {
         free_locked(block);
     }
 }
@@ -242,7 +242,7 @@ void MbRegistry::destroy_all() {
         destroy_pool_locked(pools_.begin());
     }
     while (!live_.empty()) {
-        free_locked(*live_.begin());
+        free_locked(live_.begin()->second);
     }
 }
 

@@ -1,8 +1,9 @@
 // The pools and blocks behind the RK_MPI_MB_* functions.
 //
-// Every block is a memfd of the block size, mapped once; its MB_BLK handle
-// is the address of its record. Handles are checked against the set of live
-// blocks before use, so a stale or foreign handle is refused, not followed.
+// Every block is a memfd of the block size, mapped once. Its MB_BLK handle
+// is a serial number dressed as a pointer, never reused, and looked up
+// before use: a stale or foreign handle is refused, never followed, and
+// cannot name a newer block.
 // Besides the callers' pools the registry holds private blocks, which the
 // encoder uses for its stream buffers: they answer Handle2Fd/VirAddr like
 // any block but cannot be released by callers and are not counted.
@@ -14,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "rk_comm_mb.h"
@@ -22,6 +22,7 @@
 namespace rockit {
 
 struct MbBlock {
+    MB_BLK handle = nullptr;
     int fd = -1;
     void *addr = nullptr;
     uint64_t size = 0;
@@ -55,7 +56,7 @@ class MbRegistry {
     uint32_t release_block(MB_BLK handle);
     int fd_of(MB_BLK handle);
     bool view(MB_BLK handle, MbView *view);
-    MbBlock *block_of_fd(int fd);
+    MB_BLK block_of_fd(int fd);
 
     MbBlock *create_private(uint64_t size);
     void destroy_private(MbBlock *block);
@@ -80,9 +81,10 @@ class MbRegistry {
 
     std::mutex mutex_;
     std::map<MB_POOL, std::shared_ptr<Pool>> pools_;
-    std::unordered_set<MbBlock *> live_;
+    std::unordered_map<MB_BLK, MbBlock *> live_;
     std::unordered_map<int, MbBlock *> by_fd_;
     MB_POOL next_id_ = 0;
+    uintptr_t last_handle_ = 0x100000;
 };
 
 }  // namespace rockit

@@ -1,5 +1,7 @@
 #include "venc_channel.h"
 
+#include <pthread.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -226,7 +228,10 @@ uint32_t VencChannel::open() {
         taken_.push_back(false);
         free_streams_.push_back(static_cast<int>(i));
     }
-    worker_ = std::thread([this] { run(); });
+    worker_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "rockit-venc");
+        run();
+    });
     return 0;
 }
 
@@ -456,7 +461,7 @@ uint32_t VencChannel::get_stream(VENC_STREAM_S &stream, int32_t timeout_ms) {
     taken_[static_cast<size_t>(ready.slot)] = true;
     VENC_PACK_S &pack = stream.pstPack[0];
     memset(&pack, 0, sizeof pack);
-    pack.pMbBlk = streams_[static_cast<size_t>(ready.slot)];
+    pack.pMbBlk = streams_[static_cast<size_t>(ready.slot)]->handle;
     pack.u32Len = ready.len;
     pack.u64PTS = ready.pts;
     pack.bFrameEnd = RK_TRUE;
@@ -477,7 +482,7 @@ uint32_t VencChannel::release_stream(const VENC_STREAM_S &stream) {
         return RK_ERR_VENC_UNEXIST;
     }
     for (size_t i = 0; i < streams_.size(); ++i) {
-        if (streams_[i] == stream.pstPack[0].pMbBlk && taken_[i]) {
+        if (streams_[i]->handle == stream.pstPack[0].pMbBlk && taken_[i]) {
             taken_[i] = false;
             free_streams_.push_back(static_cast<int>(i));
             work_.notify_one();
