@@ -40,6 +40,10 @@ int main(int argc, char **argv) {
         return argc < 2 ? kExitUsage : 0;
     }
     const std::string &c = args->command;
+    if (args->root.empty()) {
+        std::fprintf(stderr, "tavrin-sim %s: --root DIR is required\n%s", c.c_str(), kUsage);
+        return kExitUsage;
+    }
     if (c == "run")
         return command_run(*args);
     if (c == "signal")

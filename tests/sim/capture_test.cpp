@@ -1,0 +1,299 @@
+// The capture node as a small capture client sees it: memfds handed over as
+// DMA buffers, frames carrying a stripe with their sequence and time.
+#include <gtest/gtest.h>
+#include <linux/videodev2.h>
+#include <sys/mman.h>
+#include <sys/select.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "device_test_support.h"
+#include "stripe.h"
+
+namespace sim_test {
+namespace {
+
+constexpr unsigned kBuffers = 3;
+
+class Capture : public testing::Test {
+   protected:
+    void SetUp() override { ASSERT_EQ(board_tool("signal", {"640x480p60"}).status, 0); }
+
+    // Opens the node, sets the format and lends it kBuffers memfds.
+    void start_device(int width, int height, int flags = O_RDWR) {
+        fd_ = Fd(::open("/dev/video0", flags));
+        ASSERT_GE(fd_.get(), 0) << std::strerror(errno);
+        v4l2_format fmt{};
+        fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+        fmt.fmt.pix_mp.width = width;
+        fmt.fmt.pix_mp.height = height;
+        fmt.fmt.pix_mp.pixelformat = V4L2_PIX_FMT_YUYV;
+        fmt.fmt.pix_mp.field = V4L2_FIELD_ANY;
+        ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_S_FMT, &fmt), 0) << std::strerror(errno);
+        width_ = width;
+        height_ = height;
+        size_ = fmt.fmt.pix_mp.plane_fmt[0].sizeimage;
+        ASSERT_EQ(size_, size_t(width) * height * 2);
+        ASSERT_EQ(fmt.fmt.pix_mp.plane_fmt[0].bytesperline, unsigned(width) * 2);
+        ASSERT_EQ(fmt.fmt.pix_mp.num_planes, 1);
+        v4l2_requestbuffers req{};
+        req.count = kBuffers;
+        req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+        req.memory = V4L2_MEMORY_DMABUF;
+        ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_REQBUFS, &req), 0) << std::strerror(errno);
+        ASSERT_EQ(req.count, kBuffers);
+        for (unsigned i = 0; i < kBuffers; ++i) {
+            v4l2_plane plane{};
+            v4l2_buffer buf = record(i, &plane);
+            ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_QUERYBUF, &buf), 0);
+            EXPECT_EQ(plane.length, size_);
+            EXPECT_EQ(plane.m.mem_offset, 0u);
+            Fd memfd(::memfd_create("capture", MFD_CLOEXEC));
+            ASSERT_EQ(::ftruncate(memfd.get(), static_cast<off_t>(size_)), 0);
+            void *map = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, memfd.get(), 0);
+            ASSERT_NE(map, MAP_FAILED);
+            maps_.push_back(static_cast<const std::uint8_t *>(map));
+            memfds_.push_back(std::move(memfd));
+        }
+    }
+
+    void TearDown() override {
+        fd_.reset();
+        for (const std::uint8_t *map : maps_)
+            ::munmap(const_cast<std::uint8_t *>(map), size_);
+    }
+
+    v4l2_buffer record(unsigned index, v4l2_plane *plane) {
+        v4l2_buffer buf{};
+        buf.index = index;
+        buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+        buf.memory = V4L2_MEMORY_DMABUF;
+        buf.m.planes = plane;
+        buf.length = 1;
+        return buf;
+    }
+
+    IoResult queue(unsigned index) {
+        v4l2_plane plane{};
+        plane.m.fd = memfds_[index].get();
+        v4l2_buffer buf = record(index, &plane);
+        return io(fd_.get(), VIDIOC_QBUF, &buf);
+    }
+
+    IoResult stream(unsigned long request) {
+        int type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+        return io(fd_.get(), request, &type);
+    }
+
+    bool readable(int timeout_ms) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd_.get(), &set);
+        timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+        return ::select(fd_.get() + 1, &set, nullptr, nullptr, &tv) == 1;
+    }
+
+    // Waits for and dequeues one frame.
+    bool dequeue(v4l2_buffer *buf, v4l2_plane *plane) {
+        if (!readable(20000))
+            return false;
+        *buf = record(0, plane);
+        return ::ioctl(fd_.get(), VIDIOC_DQBUF, buf) == 0;
+    }
+
+    unsigned index_of_fd(int fd) const {
+        for (unsigned i = 0; i < memfds_.size(); ++i) {
+            if (memfds_[i].get() == fd)
+                return i;
+        }
+        return ~0u;
+    }
+
+    Fd fd_;
+    int width_ = 0, height_ = 0;
+    size_t size_ = 0;
+    std::vector<Fd> memfds_;
+    std::vector<const std::uint8_t *> maps_;
+};
+
+std::uint64_t monotonic_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::uint64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+TEST_F(Capture, StreamsFramesWhoseStripeCarriesSequenceAndTime) {
+    start_device(640, 480);
+    for (unsigned i = 0; i < kBuffers; ++i)
+        ASSERT_EQ(queue(i).result, 0);
+    const long long delivered_before = board_counter("frames_delivered");
+    ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+    EXPECT_EQ(board_counter("streaming"), 1);
+    long long last_sequence = -1;
+    for (int frame = 0; frame < 12; ++frame) {
+        v4l2_plane plane{};
+        v4l2_buffer buf{};
+        ASSERT_TRUE(dequeue(&buf, &plane)) << std::strerror(errno);
+        const unsigned index = index_of_fd(plane.m.fd);
+        ASSERT_EQ(index, buf.index) << "the plane names the memfd given for that buffer";
+        EXPECT_EQ(plane.bytesused, size_);
+        EXPECT_TRUE(buf.flags & V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC);
+        const auto stripe =
+            tavrin_sim::stripe_decode_yuyv(maps_[index], width_, height_, size_t(width_) * 2);
+        ASSERT_TRUE(stripe.has_value()) << "frame " << frame;
+        EXPECT_EQ(stripe->sequence, buf.sequence);
+        EXPECT_GT(static_cast<long long>(stripe->sequence), last_sequence);
+        last_sequence = stripe->sequence;
+        EXPECT_EQ(stripe->timestamp_us,
+                  std::uint64_t(buf.timestamp.tv_sec) * 1000000 + buf.timestamp.tv_usec);
+        EXPECT_LE(stripe->timestamp_us, monotonic_us());
+        ASSERT_EQ(queue(buf.index).result, 0);
+    }
+    EXPECT_GE(board_counter("frames_delivered"), delivered_before + 12);
+    EXPECT_EQ(stream(VIDIOC_STREAMOFF).result, 0);
+    EXPECT_EQ(board_counter("streaming"), 0);
+}
+
+TEST_F(Capture, ThePictureMoves) {
+    start_device(640, 480);
+    for (unsigned i = 0; i < kBuffers; ++i)
+        ASSERT_EQ(queue(i).result, 0);
+    ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+    std::vector<std::uint8_t> first;
+    for (int frame = 0; frame < 2; ++frame) {
+        v4l2_plane plane{};
+        v4l2_buffer buf{};
+        ASSERT_TRUE(dequeue(&buf, &plane));
+        const std::uint8_t *pixels = maps_[buf.index];
+        const size_t below_stripe = size_t(tavrin_sim::stripe_height(width_)) * width_ * 2;
+        std::vector<std::uint8_t> picture(pixels + below_stripe, pixels + size_);
+        if (frame == 0) {
+            first = picture;
+        } else {
+            EXPECT_NE(picture, first);
+        }
+        ASSERT_EQ(queue(buf.index).result, 0);
+    }
+}
+
+TEST_F(Capture, FramesWithoutAQueuedBufferAreDropped) {
+    start_device(640, 480);
+    const long long dropped = board_counter("frames_dropped");
+    ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+    EXPECT_TRUE(wait_for([&] { return board_counter("frames_dropped") > dropped + 2; }));
+    ASSERT_EQ(queue(0).result, 0);
+    v4l2_plane plane{};
+    v4l2_buffer buf{};
+    ASSERT_TRUE(dequeue(&buf, &plane));
+    EXPECT_GT(buf.sequence, 2u) << "the sequence counts the frames that passed by";
+}
+
+TEST_F(Capture, NoFramesWhileThereIsNoSignal) {
+    ASSERT_EQ(board_tool("signal", {"none"}).status, 0);
+    start_device(640, 480);
+    for (unsigned i = 0; i < kBuffers; ++i)
+        ASSERT_EQ(queue(i).result, 0);
+    const long long produced = board_counter("frames_produced");
+    ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+    EXPECT_FALSE(readable(300));
+    EXPECT_EQ(board_counter("frames_produced"), produced);
+    ASSERT_EQ(board_tool("signal", {"640x480p60"}).status, 0);
+    EXPECT_TRUE(readable(20000)) << "frames come with the signal";
+}
+
+TEST_F(Capture, NonBlockingDequeueWithoutAFrame) {
+    ASSERT_EQ(board_tool("signal", {"none"}).status, 0);
+    start_device(640, 480, O_RDWR | O_NONBLOCK);
+    v4l2_plane plane{};
+    v4l2_buffer buf = record(0, &plane);
+    EXPECT_EQ(io(fd_.get(), VIDIOC_DQBUF, &buf).error, EINVAL) << "not streaming";
+    ASSERT_EQ(queue(0).result, 0);
+    ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+    EXPECT_EQ(io(fd_.get(), VIDIOC_DQBUF, &buf).error, EAGAIN);
+}
+
+TEST_F(Capture, StreamOffHandsEveryBufferBack) {
+    start_device(640, 480);
+    for (unsigned i = 0; i < kBuffers; ++i)
+        ASSERT_EQ(queue(i).result, 0);
+    EXPECT_EQ(queue(0).error, EINVAL) << "already queued";
+    ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+    ASSERT_TRUE(readable(20000));
+    ASSERT_EQ(stream(VIDIOC_STREAMOFF).result, 0);
+    EXPECT_FALSE(readable(0));
+    v4l2_plane plane{};
+    v4l2_buffer buf = record(0, &plane);
+    EXPECT_EQ(io(fd_.get(), VIDIOC_DQBUF, &buf).error, EINVAL);
+    for (unsigned i = 0; i < kBuffers; ++i)
+        EXPECT_EQ(queue(i).result, 0) << "buffer " << i;
+}
+
+TEST_F(Capture, RefusesBuffersSmallerThanThePlane) {
+    start_device(640, 480);
+    Fd small(::memfd_create("small", MFD_CLOEXEC));
+    ASSERT_EQ(::ftruncate(small.get(), static_cast<off_t>(size_ - 1)), 0);
+    v4l2_plane plane{};
+    plane.m.fd = small.get();
+    v4l2_buffer buf = record(0, &plane);
+    EXPECT_EQ(io(fd_.get(), VIDIOC_QBUF, &buf).error, EINVAL);
+    plane.m.fd = -1;
+    EXPECT_EQ(io(fd_.get(), VIDIOC_QBUF, &buf).error, EINVAL);
+    buf.index = kBuffers;
+    plane.m.fd = memfds_[0].get();
+    EXPECT_EQ(io(fd_.get(), VIDIOC_QBUF, &buf).error, EINVAL);
+}
+
+TEST_F(Capture, FormatIsFixedWhileBuffersExist) {
+    start_device(640, 480);
+    v4l2_format fmt{};
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    fmt.fmt.pix_mp.width = 1280;
+    fmt.fmt.pix_mp.height = 720;
+    EXPECT_EQ(io(fd_.get(), VIDIOC_S_FMT, &fmt).error, EBUSY);
+    v4l2_requestbuffers req{};
+    req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    req.memory = V4L2_MEMORY_DMABUF;
+    ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_REQBUFS, &req), 0) << "count 0 frees";
+    EXPECT_EQ(::ioctl(fd_.get(), VIDIOC_S_FMT, &fmt), 0);
+    v4l2_format got{};
+    got.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_G_FMT, &got), 0);
+    EXPECT_EQ(got.fmt.pix_mp.width, 1280u);
+    EXPECT_EQ(got.fmt.pix_mp.plane_fmt[0].sizeimage, 1280u * 720 * 2);
+    EXPECT_EQ(got.fmt.pix_mp.pixelformat, V4L2_PIX_FMT_YUYV);
+}
+
+TEST_F(Capture, OnlyMultiplanarDmabufCapture) {
+    fd_ = Fd(::open("/dev/video0", O_RDWR));
+    v4l2_capability cap{};
+    ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_QUERYCAP, &cap), 0);
+    EXPECT_EQ(cap.capabilities,
+              V4L2_CAP_VIDEO_CAPTURE_MPLANE | V4L2_CAP_STREAMING | V4L2_CAP_DEVICE_CAPS);
+    v4l2_format fmt{};
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    EXPECT_EQ(io(fd_.get(), VIDIOC_G_FMT, &fmt).error, EINVAL);
+    v4l2_requestbuffers req{};
+    req.count = 2;
+    req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    req.memory = V4L2_MEMORY_MMAP;
+    EXPECT_EQ(io(fd_.get(), VIDIOC_REQBUFS, &req).error, EINVAL);
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    EXPECT_EQ(io(fd_.get(), VIDIOC_STREAMON, &type).error, EINVAL) << "no buffers";
+}
+
+TEST_F(Capture, InjectedFaultsHitTheNamedRequest) {
+    start_device(640, 480);
+    ASSERT_EQ(board_tool("fail", {"VIDIOC_QBUF", "ENOMEM"}).status, 0);
+    EXPECT_EQ(queue(0).error, ENOMEM);
+    EXPECT_EQ(queue(0).result, 0);
+    ASSERT_EQ(board_tool("fail", {"open:/dev/video0", "EBUSY"}).status, 0);
+    errno = 0;
+    EXPECT_LT(::open("/dev/video0", O_RDWR), 0);
+    EXPECT_EQ(errno, EBUSY);
+}
+
+}  // namespace
+}  // namespace sim_test
