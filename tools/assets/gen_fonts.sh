@@ -9,21 +9,23 @@ fix=tools/assets/fix_font_metrics.py
 inter=/usr/share/fonts/opentype/inter
 awesome=/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf
 
-# name, typeface file, pixel size, line height, base line, underline position, thickness.
-# The line metrics are fixed by the screen layouts; the typeface's own
-# extents (its tall bar and brackets) would give taller lines.
+# name, typeface file, pixel size, line height, base line, underline position,
+# thickness, glyph raise. The line metrics are fixed by the screen layouts;
+# at these sizes Inter's letters and digits fit them (its tall bar, braces and
+# dollar sign reach out by a pixel or two). At 18 px its descenders are one
+# pixel too deep for a base line of 3, so the glyphs are raised by one.
 screen_font() {
     out=ui/fonts/$1.c
     "$conv" --font "$inter/$2" -r 0x20-0x7E --size "$3" \
         --format lvgl --lv-include lvgl.h --no-compress --bpp 8 \
         --force-fast-kern-format -o "$out" >/dev/null
-    python3 "$fix" "$out" "$4" "$5" "$6" "$7"
+    python3 "$fix" "$out" "$4" "$5" "$6" "$7" "$8"
 }
 
-screen_font ui_font_Font_Book_16 Inter-Regular.otf 16 17 3 -2 1
-screen_font ui_font_Font_Book_18 Inter-Regular.otf 18 19 3 -3 1
-screen_font ui_font_Font_Book_20 Inter-Regular.otf 20 20 4 -3 2
-screen_font ui_font_Font_Bold_30 Inter-Bold.otf 30 31 6 -5 2
+screen_font ui_font_Font_Book_16 Inter-Regular.otf 16 17 3 -2 1 0
+screen_font ui_font_Font_Book_18 Inter-Regular.otf 18 19 3 -3 1 1
+screen_font ui_font_Font_Book_20 Inter-Regular.otf 20 20 4 -3 2 0
+screen_font ui_font_Font_Bold_30 Inter-Bold.otf 30 31 6 -5 2 0
 
 # Built-in default font: Montserrat is not packaged by Debian, Inter Medium
 # is the closest free geometric sans at hand. The symbols are LVGL's
