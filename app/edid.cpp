@@ -22,20 +22,26 @@ static bool valid_edid_size(const unsigned char *buf, int size) {
     return buf != nullptr && (size == EDID_BLOCK_SIZE || size == 2 * EDID_BLOCK_SIZE);
 }
 
-static int open_sub_device(void) {
-    int fd = open(SUB_DEVICE_PATH, O_RDWR);
-    if (fd < 0) {
-        perror("Failed to open device");
-    }
-    return fd;
+// The errno of a failed device call is what the control channel reports, so
+// neither the message nor the close may change it (perror itself may).
+static void perror_keep_errno(const char *message) {
+    int saved = errno;
+    perror(message);
+    errno = saved;
 }
 
-// Closes without letting close() overwrite the errno of the failure being
-// reported.
 static void close_keep_errno(int fd) {
     int saved = errno;
     close(fd);
     errno = saved;
+}
+
+static int open_sub_device(void) {
+    int fd = open(SUB_DEVICE_PATH, O_RDWR);
+    if (fd < 0) {
+        perror_keep_errno("Failed to open device");
+    }
+    return fd;
 }
 
 int get_edid(unsigned char *buf, int size) {
@@ -54,7 +60,7 @@ int get_edid(unsigned char *buf, int size) {
     edid.blocks = size / EDID_BLOCK_SIZE;
     edid.edid = buf;
     if (ioctl(fd, VIDIOC_SUBDEV_G_EDID, &edid) < 0) {
-        perror("Failed to get EDID");
+        perror_keep_errno("Failed to get EDID");
         close_keep_errno(fd);
         return -1;
     }
@@ -90,7 +96,7 @@ int set_edid(unsigned char *buf, int size) {
     edid.blocks = size / EDID_BLOCK_SIZE;
     edid.edid = buf;
     if (ioctl(fd, VIDIOC_SUBDEV_S_EDID, &edid) < 0) {
-        perror("Failed to set EDID");
+        perror_keep_errno("Failed to set EDID");
         close_keep_errno(fd);
         return -1;
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 
 #include "board.h"
 
@@ -78,7 +79,11 @@ TEST(CommandLineOutput, IoctlListingIsExactlyEightLinesAndTouchesNoDevice) {
               "TRANSMISSION_IOCTL_CLEAR_QUE: 43781\n");
     EXPECT_EQ(board.proc().err(), "");
     RunResult stats = board.sim("stats");
-    EXPECT_NE(stats.out.find("\"opens\":{}"), std::string::npos) << stats.out;
+    std::smatch opens;
+    ASSERT_TRUE(std::regex_search(stats.out, opens, std::regex("\"opens\":\\{[^}]*\\}")))
+        << stats.out;
+    EXPECT_FALSE(std::regex_search(opens.str(), std::regex(":[1-9]"))) << opens.str();
+    EXPECT_EQ(board.sim_counter("sockets_remapped"), 0);
 }
 
 TEST(CommandLineOutput, UsageNamesTheProgramAndOnlyLogStatus) {

@@ -66,7 +66,9 @@ TEST(InputStateChanges, EveryQueryIsReportedEvenWhenNothingChanged) {
 }
 
 TEST(InputStateChanges, UnlistedQueryFailureIsRetriedEverySecondWithoutEvents) {
-    Board board;
+    BoardOptions options;
+    options.signal = "1920x1080p60";
+    Board board(options);
     ASSERT_EQ(board.sim("fail", {"VIDIOC_QUERY_DV_TIMINGS", "EIO", "3"}).status, 0);
     board.start();
     // Three failures a second apart, then the good timings.
@@ -84,7 +86,9 @@ TEST(InputStateChanges, UnlistedQueryFailureIsRetriedEverySecondWithoutEvents) {
 }
 
 TEST(InputStateChanges, EventOfTheWrongTypeOrDequeueFailure) {
-    Board board;
+    BoardOptions options;
+    options.signal = "1920x1080p60";
+    Board board(options);
     board.start();
     ASSERT_TRUE(board.peer().wait_event(10000));
     ASSERT_EQ(board.sim("fail", {"VIDIOC_DQEVENT", "EIO"}).status, 0);
