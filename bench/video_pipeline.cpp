@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "peer.h"
@@ -114,12 +115,7 @@ double seconds_since(Clock::time_point t0) {
 }
 
 double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return probe::stats_of(std::move(v)).median;
 }
 
 bool exists(const std::string &path) {
@@ -677,7 +673,7 @@ void latency(const Options &opt, double product_fps) {
                c.added_ms.median - s.added_ms.median);
         printf("  %-44s %9.3f %9.3f\n", "allocations per frame", 1.0, (double)c.allocations / cn);
         printf("  %-44s %9.3f %9.3f\n", "copies per frame", 1.0, (double)c.copies / cn);
-        printf("  %-44s %9.3f %9.3f\n", "media library median in ms (unchanged)",
+        printf("  %-44s %9.3f %9.3f\n", "media library median in ms (for comparison)",
                s.encoder_ms.median, c.encoder_ms.median);
     }
     printf("\ncommand: tavrin-sim rate --root DIR %s; %s\n", rate, command.c_str());
