@@ -1,0 +1,77 @@
+/* Build settings of the toolkit, baked in: the device's lv_conf.h. */
+#ifndef LV_CONF_H
+#define LV_CONF_H
+
+#define LV_COLOR_DEPTH 16
+#define LV_COLOR_16_SWAP 0
+#define LV_COLOR_SCREEN_TRANSP 0
+#define LV_COLOR_MIX_ROUND_OFS 128
+#define LV_COLOR_CHROMA_KEY lv_color_hex(0x00ff00)
+
+#define LV_MEM_CUSTOM 1
+#define LV_MEM_CUSTOM_ALLOC malloc
+#define LV_MEM_CUSTOM_FREE free
+#define LV_MEM_CUSTOM_REALLOC realloc
+
+#define LV_TICK_CUSTOM 1
+#define LV_TICK_CUSTOM_SYS_TIME_EXPR (custom_tick_get())
+
+#define LV_DISP_DEF_REFR_PERIOD 10
+#define LV_INDEV_DEF_READ_PERIOD 10
+#define LV_DPI_DEF 130
+
+#define LV_USE_USER_DATA 1
+#define LV_USE_LOG 0
+#define LV_USE_ASSERT_NULL 0
+#define LV_USE_PERF_MONITOR 0
+#define LV_USE_MEM_MONITOR 0
+#define LV_ENABLE_GC 0
+#define LV_BIG_ENDIAN_SYSTEM 0
+
+#define LV_DRAW_COMPLEX 1
+#define LV_INV_BUF_SIZE 32
+#define LV_DISP_ROT_MAX_BUF (10 * 1024)
+#define LV_CIRCLE_CACHE_SIZE 4
+#define LV_IMG_CACHE_DEF_SIZE 0
+
+#define LV_USE_THEME_DEFAULT 1
+#define LV_THEME_DEFAULT_DARK 0
+#define LV_THEME_DEFAULT_GROW 0
+#define LV_THEME_DEFAULT_TRANSITION_TIME 80
+#define LV_USE_THEME_BASIC 1
+
+#define LV_USE_FLEX 1
+#define LV_USE_GRID 0
+
+#define LV_USE_LABEL 1
+#define LV_USE_IMG 1
+#define LV_USE_BTN 1
+#define LV_LABEL_TEXT_SELECTION 0
+#define LV_LABEL_LONG_TXT_HINT 0
+
+#define LV_FONT_MONTSERRAT_14 1
+#define LV_FONT_DEFAULT &lv_font_montserrat_14
+#define LV_FONT_FMT_TXT_LARGE 0
+#define LV_USE_FONT_COMPRESSED 0
+#define LV_USE_FONT_SUBPX 0
+#define LV_USE_FONT_PLACEHOLDER 1
+
+#define LV_TXT_ENC LV_TXT_ENC_UTF8
+#define LV_TXT_BREAK_CHARS " ,.;:-_"
+#define LV_TXT_LINE_BREAK_LONG_LEN 0
+#define LV_TXT_COLOR_CMD "#"
+#define LV_USE_BIDI 0
+#define LV_USE_ARABIC_PERSIAN_CHARS 0
+
+#define LV_ATTRIBUTE_TICK_INC
+#define LV_ATTRIBUTE_TIMER_HANDLER
+#define LV_ATTRIBUTE_FLUSH_READY
+#define LV_ATTRIBUTE_MEM_ALIGN_SIZE 1
+#define LV_ATTRIBUTE_MEM_ALIGN
+#define LV_ATTRIBUTE_LARGE_CONST
+#define LV_ATTRIBUTE_LARGE_RAM_ARRAY
+#define LV_ATTRIBUTE_FAST_MEM
+#define LV_ATTRIBUTE_DMA
+#define LV_EXPORT_CONST_INT(int_value) struct _silence_gcc_warning
+
+#endif /* LV_CONF_H */
