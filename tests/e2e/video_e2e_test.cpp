@@ -104,10 +104,12 @@ TEST_F(Video, QualityChangeRestartsWithTheNewBitRate) {
     ASSERT_TRUE(wait_packets(30));
     EXPECT_EQ(ask(R"({"action": "set_video_quality_factor", "seq": 5, "params": {"quality_factor": 0.5}})"),
               R"({"seq": 5})");
-    EXPECT_TRUE(board_->proc().wait_out(
-        "restarting on going video streaming due to quality factor change\nvideo streaming "
-        "stopped\n",
-        5000));
+    ASSERT_TRUE(board_->proc().wait_out(
+        "restarting on going video streaming due to quality factor change\n", 5000));
+    std::string out = board_->proc().out();
+    EXPECT_NE(out.find("video streaming stopped\n",
+                       out.find("restarting on going video streaming due to quality factor change")),
+              std::string::npos);
     uint64_t before = packets();
     ASSERT_TRUE(wait_packets(before + 30));
     stop();
