@@ -189,6 +189,8 @@ TEST(VideoCycles, TwoHundredRestartsFromTwoSidesLeakNothing) {
     }
     source_changes.join();
     ASSERT_TRUE(ask(R"({"action": "stop_video", "seq": 9999})"));
+    // The restarts really happened: every one ends with this line.
+    EXPECT_GE(board.proc().count_out("video streaming stopped\n"), kCycles / 2);
     // Streaming is off; what remains must be what was there before.
     std::smatch m;
     std::string status = board.rockit_status();
