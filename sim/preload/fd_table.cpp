@@ -38,13 +38,10 @@ std::shared_ptr<Device> FdTable::remove(int fd) {
     return device;
 }
 
-std::vector<std::shared_ptr<Device>> FdTable::devices() {
+void FdTable::for_each(const std::function<void(Device &)> &visit) {
     std::lock_guard lock(mutex_);
-    std::vector<std::shared_ptr<Device>> out;
-    out.reserve(map_.size());
     for (auto &[fd, device] : map_)
-        out.push_back(device);
-    return out;
+        visit(*device);
 }
 
 }  // namespace tavrin_sim

@@ -6,10 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <vector>
 
 namespace tavrin_sim {
 
@@ -29,7 +29,11 @@ class FdTable {
     std::shared_ptr<Device> find(int fd);
     void insert(int fd, std::shared_ptr<Device> device);
     std::shared_ptr<Device> remove(int fd);
-    std::vector<std::shared_ptr<Device>> devices();
+    // Calls `visit` for every open descriptor's device under the table's
+    // lock, without taking references: a device is then only ever released
+    // after a lock the closing thread also takes, which keeps the release
+    // ordered for sanitizers too.
+    void for_each(const std::function<void(Device &)> &visit);
 
    private:
     static constexpr int kFastFds = 65536;

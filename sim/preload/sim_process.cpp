@@ -68,9 +68,7 @@ void SimProcess::ensure_watcher() {
 void SimProcess::watch() {
     for (;;) {
         const std::uint32_t seen = board_->generation();
-        for (const std::shared_ptr<Device> &device : FdTable::get().devices()) {
-            device->on_board_change();
-        }
+        FdTable::get().for_each([](Device &device) { device.on_board_change(); });
         board_->wait_for_change(seen, 1000);
     }
 }

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -93,11 +92,16 @@ RunResult tool(const std::string &root, const std::string &command,
 
 std::optional<long long> counter(const std::string &root, const std::string &key) {
     const RunResult r = tool(root, "stats");
-    std::smatch m;
-    if (r.status != 0 || !std::regex_search(r.out, m, std::regex("\"" + key + "\":(-?[0-9]+)"))) {
+    const std::string label = "\"" + key + "\":";
+    const size_t at = r.out.find(label);
+    if (r.status != 0 || at == std::string::npos)
         return std::nullopt;
-    }
-    return std::stoll(m[1]);
+    char *end = nullptr;
+    const char *start = r.out.c_str() + at + label.size();
+    const long long value = std::strtoll(start, &end, 10);
+    if (end == start)
+        return std::nullopt;
+    return value;
 }
 
 bool program_exists(const std::string &name) {
