@@ -1,0 +1,199 @@
+// Redrawing: invalid areas, strips, software rotation by 270 degrees, partial redraws.
+#include <gtest/gtest.h>
+
+#include "lvgl_env.h"
+
+using namespace lvgl_test;
+
+namespace {
+
+struct Area {
+    int x1, y1, x2, y2;
+    bool operator==(const Area &o) const {
+        return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2;
+    }
+};
+std::ostream &operator<<(std::ostream &os, const Area &a) {
+    return os << "(" << a.x1 << "," << a.y1 << ")-(" << a.x2 << "," << a.y2 << ")";
+}
+Area area_of(const Flush &f) {
+    return {f.area.x1, f.area.y1, f.area.x2, f.area.y2};
+}
+
+// The product's panel: 240 x 300, turned by 270 degrees in software, one 144000 px buffer.
+class RotatedTest : public LvglTest {
+   protected:
+    RotatedTest() : LvglTest(240, 300, LV_DISP_ROT_270, 144000) {}
+
+    lv_obj_t *box(lv_obj_t *parent, int x, int y, int w, int h, uint32_t color) {
+        lv_obj_t *b = container(parent, (lv_coord_t)w, (lv_coord_t)h);
+        lv_obj_set_pos(b, (lv_coord_t)x, (lv_coord_t)y);
+        lv_obj_set_style_bg_opa(b, LV_OPA_COVER, 0);
+        lv_obj_set_style_bg_color(b, lv_color_hex(color), 0);
+        return b;
+    }
+};
+
+TEST_F(RotatedTest, LogicalResolutionIsTheTurnedPanel) {
+    EXPECT_EQ(lv_disp_get_hor_res(nullptr), 300);
+    EXPECT_EQ(lv_disp_get_ver_res(nullptr), 240);
+    lv_obj_t *scr = fresh_screen();
+    EXPECT_EQ(lv_obj_get_width(scr), 300);
+    EXPECT_EQ(lv_obj_get_height(scr), 240);
+}
+
+TEST_F(RotatedTest, AFullScreenIsFlushedInTurnedChunks) {
+    lv_obj_t *scr = fresh_screen();
+    lv_obj_invalidate(scr);
+    run_for(10);
+    auto &f = display->flushes();
+    // 240 logical rows of 300 px, 10 KB (17 rows) per turned chunk: 14 of 17 rows and one of 2.
+    ASSERT_EQ(f.size(), 15u);
+    EXPECT_EQ(area_of(f[0]), (Area{223, 0, 239, 299}));
+    EXPECT_EQ(area_of(f[1]), (Area{206, 0, 222, 299}));
+    EXPECT_EQ(area_of(f[14]), (Area{0, 0, 1, 299}));
+}
+
+TEST_F(RotatedTest, PixelsLandAtThePanelPositionOfTheirLogicalPlace) {
+    lv_obj_t *scr = fresh_screen();
+    box(scr, 5, 7, 10, 20, 0xFF0000);
+    run_for(10);
+    // Logical (lx, ly) is panel (239 - ly, lx).
+    EXPECT_EQ(display->px(239 - 7, 5), 0xF800);
+    EXPECT_EQ(display->px(239 - 26, 14), 0xF800);
+    EXPECT_EQ(display->px(239 - 27, 14), 0x0000);
+    EXPECT_EQ(display->px(239 - 26, 15), 0x0000);
+    EXPECT_EQ(display->px(239 - 6, 5), 0x0000);
+}
+
+TEST_F(RotatedTest, ATallAreaIsFlushedAsASquareThenTheRest) {
+    lv_obj_t *scr = fresh_screen();
+    lv_obj_t *b = box(scr, 5, 7, 10, 20, 0xFF0000);
+    run_for(10);
+    display->flushes().clear();
+    lv_obj_set_style_bg_color(b, lv_color_hex(0x00FF00), 0);
+    run_for(10);
+    auto &f = display->flushes();
+    // 10 wide, 20 high: the first 10 rows turn in place as a square, then the other 10.
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(area_of(f[0]), (Area{223, 5, 232, 14}));
+    EXPECT_EQ(area_of(f[1]), (Area{213, 5, 222, 14}));
+    EXPECT_EQ(display->logical_px(5, 7), 0x07E0);
+    EXPECT_EQ(display->logical_px(14, 26), 0x07E0);
+}
+
+TEST_F(RotatedTest, AsymmetricPatternSurvivesTheTurn) {
+    lv_obj_t *scr = fresh_screen();
+    box(scr, 0, 0, 3, 1, 0xFF0000);
+    box(scr, 0, 1, 1, 2, 0x0000FF);
+    box(scr, 299, 239, 1, 1, 0x00FF00);
+    run_for(10);
+    EXPECT_EQ(display->px(239, 0), 0xF800);
+    EXPECT_EQ(display->px(239, 2), 0xF800);
+    EXPECT_EQ(display->px(238, 0), 0x001F);
+    EXPECT_EQ(display->px(237, 0), 0x001F);
+    EXPECT_EQ(display->px(238, 1), 0x0000);
+    EXPECT_EQ(display->px(0, 299), 0x07E0);
+}
+
+TEST_F(RotatedTest, RotationCanBeChangedAtRunTime) {
+    lv_obj_t *scr = fresh_screen();
+    box(scr, 0, 0, 1, 1, 0xFF0000);
+    lv_disp_set_rotation(nullptr, LV_DISP_ROT_90);
+    run_for(10);
+    EXPECT_EQ(lv_disp_get_hor_res(nullptr), 300);
+    // Logical (lx, ly) is panel (ly, 299 - lx) when turned by 90 degrees.
+    EXPECT_EQ(display->px(0, 299), 0xF800);
+    EXPECT_EQ(display->px(0, 298), 0x0000);
+}
+
+class PlainTest : public LvglTest {};
+
+TEST_F(PlainTest, ChangingAFixedSizeLabelFlushesOnlyItsArea) {
+    lv_obj_t *scr = fresh_screen();
+    lv_obj_t *label = lv_label_create(scr);
+    lv_obj_set_style_text_font(label, &test_font_8, 0);
+    lv_obj_set_size(label, 100, 20);
+    lv_obj_set_pos(label, 10, 10);
+    lv_label_set_text(label, "aa");
+    run_for(10);
+    display->flushes().clear();
+    lv_label_set_text(label, "bbb");
+    run_for(10);
+    ASSERT_EQ(display->flushes().size(), 1u);
+    EXPECT_EQ(area_of(display->flushes()[0]), (Area{10, 10, 109, 29}));
+}
+
+TEST_F(PlainTest, AGrowingLabelFlushesItsOldAndNewArea) {
+    lv_obj_t *scr = fresh_screen();
+    lv_obj_t *other = container(scr, 20, 20);
+    lv_obj_set_pos(other, 200, 200);
+    lv_obj_t *label = lv_label_create(scr);
+    lv_obj_set_style_text_font(label, &test_font_8, 0);
+    lv_obj_set_pos(label, 10, 10);
+    lv_label_set_text(label, "aa");
+    run_for(10);
+    display->flushes().clear();
+    lv_label_set_text(label, "aaaa");
+    run_for(10);
+    // Old 10 x 10 and new 20 x 10 areas are joined into the new one.
+    ASSERT_EQ(display->flushes().size(), 1u);
+    EXPECT_EQ(area_of(display->flushes()[0]), (Area{10, 10, 29, 19}));
+}
+
+TEST_F(PlainTest, NothingIsFlushedWithoutChanges) {
+    fresh_screen();
+    run_for(100);
+    EXPECT_TRUE(display->flushes().empty());
+}
+
+TEST_F(PlainTest, FarApartChangesAreFlushedSeparately) {
+    lv_obj_t *scr = fresh_screen();
+    lv_obj_t *a = container(scr, 10, 10);
+    lv_obj_t *b = container(scr, 10, 10);
+    lv_obj_set_pos(b, 100, 100);
+    run_for(10);
+    display->flushes().clear();
+    lv_obj_set_style_bg_opa(a, LV_OPA_COVER, 0);
+    lv_obj_set_style_bg_opa(b, LV_OPA_COVER, 0);
+    run_for(10);
+    ASSERT_EQ(display->flushes().size(), 2u);
+    EXPECT_EQ(area_of(display->flushes()[0]), (Area{0, 0, 9, 9}));
+    EXPECT_EQ(area_of(display->flushes()[1]), (Area{100, 100, 109, 109}));
+}
+
+TEST_F(PlainTest, OverlappingChangesAreJoined) {
+    lv_obj_t *scr = fresh_screen();
+    lv_obj_t *a = container(scr, 20, 20);
+    lv_obj_t *b = container(scr, 20, 20);
+    lv_obj_set_pos(b, 10, 5);
+    run_for(10);
+    display->flushes().clear();
+    lv_obj_set_style_bg_opa(a, LV_OPA_COVER, 0);
+    lv_obj_set_style_bg_opa(b, LV_OPA_COVER, 0);
+    run_for(10);
+    ASSERT_EQ(display->flushes().size(), 1u);
+    EXPECT_EQ(area_of(display->flushes()[0]), (Area{0, 0, 29, 24}));
+}
+
+TEST_F(PlainTest, ASmallBufferRendersInStrips) {
+    TearDown();
+    buf_px_ = 300 * 10;
+    SetUp();
+    lv_obj_t *scr = fresh_screen();
+    lv_obj_invalidate(scr);
+    run_for(10);
+    ASSERT_EQ(display->flushes().size(), 24u);
+    EXPECT_EQ(area_of(display->flushes()[0]), (Area{0, 0, 299, 9}));
+    EXPECT_EQ(area_of(display->flushes()[23]), (Area{0, 230, 299, 239}));
+}
+
+TEST_F(PlainTest, TheFirstScreenAppearsAtTheFirstTimerRun) {
+    lv_obj_t *scr = lv_obj_create(nullptr);
+    lv_obj_set_style_bg_color(scr, lv_color_hex(0x00FF00), 0);
+    lv_disp_load_scr(scr);
+    lv_timer_handler();
+    EXPECT_EQ(display->px(150, 120), 0x07E0);
+}
+
+}  // namespace
