@@ -99,6 +99,15 @@ static void log_cb(lv_event_t *e) {
 
 void EventLog::attach(lv_obj_t *obj, lv_event_code_t filter) {
     lv_obj_add_event_cb(obj, log_cb, filter, this);
+    objs.push_back(obj);
+}
+
+EventLog::~EventLog() {
+    if (!lv_is_initialized())
+        return;
+    for (lv_obj_t *o : objs)
+        if (lv_obj_is_valid(o))
+            lv_obj_remove_event_cb_with_user_data(o, log_cb, this);
 }
 
 int EventLog::count(lv_event_code_t c) const {

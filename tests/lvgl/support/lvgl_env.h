@@ -71,7 +71,12 @@ void run_for(uint32_t ms, uint32_t step = 5);
 
 // Records the events an object receives, in order.
 struct EventLog {
+    EventLog() = default;
+    EventLog(const EventLog &) = delete;
+    EventLog &operator=(const EventLog &) = delete;
+    ~EventLog();  // Detaches from the objects still alive
     std::vector<lv_event_code_t> codes;
+    std::vector<lv_obj_t *> objs;
     void attach(lv_obj_t *obj, lv_event_code_t filter = LV_EVENT_ALL);
     int count(lv_event_code_t c) const;
     // Input-related codes only (no drawing, layout or style traffic).
