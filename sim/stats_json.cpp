@@ -20,6 +20,7 @@ std::string stats_json(Board &board) {
     std::string signal;
     std::string rate;
     int active_faults;
+    int fb_blank;
     {
         Board::Lock lock(board);
         for (const ProcSlot &p : s.procs) {
@@ -36,6 +37,7 @@ std::string stats_json(Board &board) {
                : s.rate_kind == kRateUnthrottled ? "unthrottled"
                                                  : std::to_string(s.rate_fps);
         active_faults = s.active_faults;
+        fb_blank = s.fb_blank;
     }
 
     rapidjson::StringBuffer out;
@@ -96,6 +98,8 @@ std::string stats_json(Board &board) {
     w.Uint(edid_blocks);
     w.Key("active_faults");
     w.Int(active_faults);
+    w.Key("fb_blank");
+    w.Int(fb_blank);
     w.EndObject();
     return out.GetString();
 }

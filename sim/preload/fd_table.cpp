@@ -1,11 +1,20 @@
 #include "fd_table.h"
 
+#include <pthread.h>
+
 namespace tavrin_sim {
 
 FdTable &FdTable::get() {
     // Never destroyed: descriptors may be closed by exit handlers after
     // static destructors have run.
-    static FdTable *table = new FdTable;
+    static FdTable *table = [] {
+        auto *t = new FdTable;
+        // A child of fork() must not inherit the lock held by a thread
+        // that does not exist there.
+        pthread_atfork([] { get().mutex_.lock(); }, [] { get().mutex_.unlock(); },
+                       [] { get().mutex_.unlock(); });
+        return t;
+    }();
     return *table;
 }
 
