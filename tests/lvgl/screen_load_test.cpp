@@ -1,0 +1,178 @@
+// Loading screens: immediately and with MOVE_LEFT and FADE_IN animations.
+#include <gtest/gtest.h>
+
+#include "lvgl_env.h"
+
+using namespace lvgl_test;
+
+namespace {
+
+class ScreenLoadTest : public LvglTest {
+   protected:
+    void SetUp() override {
+        LvglTest::SetUp();
+        old_scr = coloured(0xFF0000);
+        lv_disp_load_scr(old_scr);
+        run_for(20);
+        new_scr = coloured(0x0000FF);
+        old_log.attach(old_scr);
+        new_log.attach(new_scr);
+    }
+    lv_obj_t *coloured(uint32_t c) {
+        lv_obj_t *s = lv_obj_create(nullptr);
+        lv_obj_set_style_bg_color(s, lv_color_hex(c), 0);
+        return s;
+    }
+    lv_obj_t *old_scr = nullptr;
+    lv_obj_t *new_scr = nullptr;
+    EventLog old_log, new_log;
+};
+
+TEST_F(ScreenLoadTest, ImmediateLoadSwitchesAtOnceAndKeepsTheOldScreen) {
+    lv_scr_load(new_scr);
+    EXPECT_EQ(lv_scr_act(), new_scr);
+    EXPECT_EQ(new_log.count(LV_EVENT_SCREEN_LOAD_START), 1);
+    EXPECT_EQ(new_log.count(LV_EVENT_SCREEN_LOADED), 1);
+    EXPECT_EQ(old_log.count(LV_EVENT_SCREEN_UNLOAD_START), 1);
+    EXPECT_EQ(old_log.count(LV_EVENT_SCREEN_UNLOADED), 1);
+    run_for(10);
+    EXPECT_EQ(display->px(150, 120), 0x001F);
+    EXPECT_TRUE(lv_obj_is_valid(old_scr));
+}
+
+TEST_F(ScreenLoadTest, LoadingTheActiveScreenDoesNothing) {
+    lv_scr_load(old_scr);
+    EXPECT_EQ(old_log.count(LV_EVENT_SCREEN_LOADED), 0);
+}
+
+TEST_F(ScreenLoadTest, MoveLeftSlidesTheNewScreenInOver200ms) {
+    lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_MOVE_LEFT, 200, 0, false);
+    // Until the first animation step the old screen is still the active one.
+    EXPECT_EQ(lv_scr_act(), old_scr);
+    EXPECT_EQ(lv_obj_get_style_x(new_scr, 0), 300);
+    EXPECT_EQ(old_log.count(LV_EVENT_SCREEN_UNLOAD_START), 1);
+    run_for(10);
+    EXPECT_EQ(lv_scr_act(), new_scr);
+    EXPECT_EQ(lv_disp_get_scr_prev(nullptr), old_scr);
+    EXPECT_EQ(new_log.count(LV_EVENT_SCREEN_LOAD_START), 1);
+
+    run_for(90);  // About 100 ms into the animation: both screens half way, in step
+    lv_coord_t new_x = lv_obj_get_style_x(new_scr, 0), old_x = lv_obj_get_style_x(old_scr, 0);
+    EXPECT_EQ(new_x - old_x, 300);
+    EXPECT_NEAR(new_x, 150, 20);
+    run_for(10);
+    EXPECT_EQ(display->px(100, 120), 0xF800);
+    EXPECT_EQ(display->px(200, 120), 0x001F);
+    EXPECT_EQ(new_log.count(LV_EVENT_SCREEN_LOADED), 0);
+
+    run_for(150);
+    EXPECT_EQ(lv_disp_get_scr_prev(nullptr), nullptr);
+    EXPECT_EQ(lv_scr_act(), new_scr);
+    EXPECT_EQ(new_log.count(LV_EVENT_SCREEN_LOADED), 1);
+    EXPECT_EQ(old_log.count(LV_EVENT_SCREEN_UNLOADED), 1);
+    lv_obj_update_layout(old_scr);
+    EXPECT_EQ(lv_obj_get_x(new_scr), 0);
+    EXPECT_EQ(lv_obj_get_x(old_scr), -300);  // Stays where the animation left it
+    EXPECT_TRUE(lv_obj_is_valid(old_scr));
+    EXPECT_EQ(display->px(0, 0), 0x001F);
+    EXPECT_EQ(display->px(299, 239), 0x001F);
+}
+
+TEST_F(ScreenLoadTest, InputIsIgnoredWhileTheAnimationRuns) {
+    EventLog scr_log;
+    scr_log.attach(old_scr);
+    lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_MOVE_LEFT, 200, 0, false);
+    pointer->set(100, 100, true);
+    run_for(100);
+    EXPECT_EQ(new_log.count(LV_EVENT_PRESSED), 0);
+    EXPECT_EQ(scr_log.count(LV_EVENT_PRESSED), 0);
+    run_for(150);
+    EXPECT_EQ(new_log.count(LV_EVENT_PRESSED), 1);
+    pointer->set(100, 100, false);
+    run_for(10);
+}
+
+TEST_F(ScreenLoadTest, FadeInBlendsTheNewScreenOverTheOld) {
+    lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_FADE_IN, 200, 0, false);
+    EXPECT_EQ(lv_obj_get_style_opa(new_scr, 0), 0);
+    run_for(100);
+    lv_opa_t mid = lv_obj_get_style_opa(new_scr, 0);
+    EXPECT_GT(mid, 64);
+    EXPECT_LT(mid, 192);
+    uint16_t px = display->px(150, 120);
+    EXPECT_NE(px, 0xF800);
+    EXPECT_NE(px, 0x001F);
+    EXPECT_EQ(lv_obj_get_x(new_scr), 0);
+    run_for(150);
+    EXPECT_EQ(lv_scr_act(), new_scr);
+    EXPECT_EQ(lv_disp_get_scr_prev(nullptr), nullptr);
+    EXPECT_EQ(lv_obj_get_style_opa(new_scr, 0), LV_OPA_COVER);
+    EXPECT_EQ(display->px(150, 120), 0x001F);
+    EXPECT_TRUE(lv_obj_is_valid(old_scr));
+}
+
+TEST_F(ScreenLoadTest, AutoDeleteRemovesTheOldScreenAtTheEnd) {
+    old_log.objs.clear();  // The old screen goes away
+    lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_MOVE_LEFT, 200, 0, true);
+    run_for(100);
+    EXPECT_TRUE(lv_obj_is_valid(old_scr));
+    run_for(150);
+    EXPECT_FALSE(lv_obj_is_valid(old_scr));
+}
+
+TEST_F(ScreenLoadTest, AutoDeleteWithoutAnimationDeletesAtOnce) {
+    old_log.objs.clear();
+    lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_NONE, 0, 0, true);
+    EXPECT_FALSE(lv_obj_is_valid(old_scr));
+    EXPECT_EQ(lv_scr_act(), new_scr);
+}
+
+TEST_F(ScreenLoadTest, ALoadDuringAnAnimationFinishesTheFirstOne) {
+    lv_obj_t *third = coloured(0x00FF00);
+    lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_MOVE_LEFT, 200, 0, false);
+    run_for(50);
+    lv_scr_load(third);
+    EXPECT_EQ(lv_scr_act(), third);
+    EXPECT_EQ(lv_disp_get_scr_prev(nullptr), nullptr);
+    EXPECT_EQ(new_log.count(LV_EVENT_SCREEN_LOADED), 1);
+    run_for(300);
+    EXPECT_EQ(lv_scr_act(), third);
+    EXPECT_EQ(display->px(150, 120), 0x07E0);
+    // Input works again at once.
+    EventLog log;
+    log.attach(third);
+    pointer->set(10, 10, true);
+    run_for(10);
+    pointer->set(10, 10, false);
+    run_for(10);
+    EXPECT_EQ(log.count(LV_EVENT_CLICKED), 1);
+}
+
+TEST_F(ScreenLoadTest, AScreenShownAgainIsMovedBackIntoPlace) {
+    lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_MOVE_LEFT, 200, 0, false);
+    run_for(250);
+    lv_scr_load(old_scr);
+    run_for(10);
+    EXPECT_EQ(lv_obj_get_x(old_scr), 0);
+    EXPECT_EQ(display->px(0, 0), 0xF800);
+}
+
+TEST_F(ScreenLoadTest, ADelayKeepsTheOldScreenActiveUntilItEnds) {
+    lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_NONE, 0, 100, false);
+    run_for(50);
+    EXPECT_EQ(lv_scr_act(), old_scr);
+    run_for(100);
+    EXPECT_EQ(lv_scr_act(), new_scr);
+}
+
+TEST_F(ScreenLoadTest, ThemeChangesOnlyAffectNewObjects) {
+    lv_obj_t *before = lv_obj_create(new_scr);
+    lv_theme_t *th = lv_theme_default_get();
+    lv_disp_set_theme(nullptr, th);
+    lv_obj_t *after = lv_obj_create(new_scr);
+    EXPECT_EQ(lv_obj_get_style_radius(before, 0), 0);
+    EXPECT_EQ(lv_obj_get_style_radius(after, 0), 7);  // The default theme's small-display radius
+    EXPECT_EQ(lv_obj_get_style_pad_left(after, 0), 13);
+}
+
+}  // namespace
