@@ -1,6 +1,8 @@
 // The image descriptors and fonts as the screens and LVGL read them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 #include <string>
 
@@ -17,6 +19,11 @@ struct ImageCase {
     int w, h;
     std::set<uint16_t> colours;  // of the pixels that are not transparent; empty: not checked
 };
+
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const ImageCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const uint16_t WHITE = rgb565(0xFFFFFF);
 
@@ -98,6 +105,11 @@ struct FontCase {
     const lv_font_t *font;
     int line_height, base_line, underline_position, underline_thickness;
 };
+
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const FontCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class FontTest : public ::testing::TestWithParam<FontCase> {};
 

@@ -21,6 +21,13 @@ const lv_font_t *const B18 = &ui_font_Font_Book_18;
 const lv_font_t *const B20 = &ui_font_Font_Book_20;
 const lv_font_t *const BOLD = &ui_font_Font_Bold_30;
 
+// LV_ALIGN_CENTER inside a parent without layout: LVGL halves both sizes
+// before subtracting, so odd sizes land one pixel further right or down
+// than (parent - size) / 2 would.
+constexpr int centred(int parent, int size) {
+    return parent / 2 - size / 2;
+}
+
 struct Expected {
     const char *name;
     lv_obj_t *const *handle;
@@ -59,7 +66,7 @@ std::vector<Expected> page_header(lv_obj_t *const *c0, lv_obj_t *const *c1, lv_o
         {"container 0", c0, {44, 24, 232, 32}},
         {"container 1", c1, {44, 24, 232, 32}},
         {"back button", btn, {44, 24, 32, 32}},
-        {"back icon", icon, {44 + (32 - 8) / 2, 24 + (32 - 12) / 2, 8, 12}},
+        {"back icon", icon, {44 + centred(32, 8), 24 + centred(32, 12), 8, 12}},
         {"page name", name, {276 - w, 24 + (32 - 20) / 2, w, 20}},
     };
 }
@@ -230,11 +237,11 @@ TEST_F(LayoutTest, ManualDhcpWizardScreen) {
         ROW(ui_Manual_Dhcp_Wizard_Container_3, 36, 52, 188, 172),
         ROW(ui_Manual_Dhcp_Wizard_Container_8, 232, 52, 52, 172),
         ROW(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 232, 52, 52, 82),
-        ROW(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label, 232 + (52 - 25) / 2,
-            52 + (82 - 24) / 2, 25, 24),
+        ROW(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label, 232 + centred(52, 25),
+            52 + centred(82, 24), 25, 24),
         ROW(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 232, 141, 52, 83),
-        ROW(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label, 232 + (52 - 19) / 2,
-            141 + (83 - 14) / 2, 19, 14),
+        ROW(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label, 232 + centred(52, 19),
+            141 + centred(83, 14), 19, 14),
     };
     for (int r = 0; r < 4; r++) {
         rows.push_back({"key row", rows_c[r], {36, row_y[r], 188, row_h[r]}});
@@ -243,14 +250,15 @@ TEST_F(LayoutTest, ManualDhcpWizardScreen) {
             rows.push_back({"key", keys[n], {key_x[k], row_y[r], 58, row_h[r]}});
             if (n < 11) {
                 int w = text_width(B20, key_text[n]);
-                rows.push_back({key_text[n],
-                                key_children[n],
-                                {key_x[k] + (58 - w) / 2, row_y[r] + (row_h[r] - 20) / 2, w, 20}});
+                rows.push_back(
+                    {key_text[n],
+                     key_children[n],
+                     {key_x[k] + centred(58, w), row_y[r] + centred(row_h[r], 20), w, 20}});
             } else {
                 rows.push_back(
                     {"arrow key image",
                      key_children[n],
-                     {key_x[k] + (58 - 17) / 2, row_y[r] + (row_h[r] - 17) / 2, 17, 17}});
+                     {key_x[k] + centred(58, 17), row_y[r] + centred(row_h[r], 17), 17, 17}});
             }
         }
     }

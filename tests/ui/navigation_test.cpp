@@ -2,6 +2,8 @@
 // press on Home, the buttons, and swipes that must do nothing.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 
 #include "ui.h"
@@ -28,6 +30,11 @@ struct NavCase {
     lv_obj_t **target;  // the object clicked, for Click
     lv_obj_t **to;      // nullptr: the screen must not change
 };
+
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const NavCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 void perform(Action action, lv_obj_t *target) {
     switch (action) {

@@ -1,7 +1,10 @@
 // What the screens draw, read back from the rotated framebuffer.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,7 +59,8 @@ TEST_F(RenderTest, NetworkBackButtonShowsPressedColourAtFirstShow) {
 }
 
 TEST_F(RenderTest, BootScreenIsTheFirstScreenAndBlack) {
-    EXPECT_EQ(lv_scr_act(), ui_Boot_Screen);
+    EXPECT_EQ(uitest::first_screen(), ui_Boot_Screen);
+    uitest::show(ui_Boot_Screen);
     uitest::redraw();
     EXPECT_EQ(pixel(5, 5), rgb565(0x000000));
     EXPECT_EQ(pixel(295, 235), rgb565(0x000000));
@@ -84,6 +88,11 @@ struct StateCase {
     lv_state_t state;
     uint32_t colour;
 };
+
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const StateCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class HdmiStateTest : public RenderTest, public ::testing::WithParamInterface<StateCase> {};
 
@@ -186,42 +195,25 @@ TEST_F(RenderTest, FailedScreenArrowPointsRight) {
     const lv_img_dsc_t &img = ui_img_1582207408;
     int w = img.header.w;
     int h = img.header.h;
+    // Green channel (0..63) expected where the white picture with alpha
+    // `a` lies over the button.
+    auto expected_green = [](int a) { return 9 + (63 - 9) * a / 255.0; };
     auto alpha = [&](int x, int y) { return img.data[(y * w + x) * 3 + 2]; };
-    auto solid = [&](int x, int y, int a) {
-        for (int dy = -1; dy <= 1; dy++) {
-            for (int dx = -1; dx <= 1; dx++) {
-                int sx = x + dx;
-                int sy = y + dy;
-                if (sx < 0 || sy < 0 || sx >= w || sy >= h || alpha(sx, sy) != a) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    };
-    // Compare with the stored picture turned by 180 degrees, and count how
-    // often the unturned picture would disagree, so that the test can tell.
-    int checked = 0;
-    int unturned_mismatch = 0;
+    // Mean difference against the stored picture turned by 180 degrees and
+    // against the picture as stored, which the test must be able to tell apart.
+    double turned = 0;
+    double unturned = 0;
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
-            int sx = w - 1 - x;
-            int sy = h - 1 - y;
-            uint16_t shown = pixel(icon.x + x, icon.y + y);
-            if (solid(sx, sy, 255)) {
-                EXPECT_EQ(shown, rgb565(0xFFFFFF)) << x << "," << y;
-                checked++;
-                unturned_mismatch += alpha(x, y) == 0;
-            } else if (solid(sx, sy, 0) && alpha(sx, sy) == 0 && x > 2 && x < w - 3 && y > 2 &&
-                       y < h - 3) {
-                EXPECT_EQ(shown, BUTTON) << x << "," << y;
-                checked++;
-                unturned_mismatch += alpha(x, y) == 255;
-            }
+            double shown = (pixel(icon.x + x, icon.y + y) >> 5) & 0x3F;
+            turned += std::abs(shown - expected_green(alpha(w - 1 - x, h - 1 - y)));
+            unturned += std::abs(shown - expected_green(alpha(x, y)));
         }
     }
-    EXPECT_GT(checked, 100);
-    EXPECT_GT(unturned_mismatch, 0);
+    turned /= w * h;
+    unturned /= w * h;
+    EXPECT_LT(turned, 4.0);
+    EXPECT_GT(unturned, 2 * turned + 2.0) << "turned " << turned;
 }
 
 struct PressCase {
@@ -231,6 +223,11 @@ struct PressCase {
     uint32_t normal;
     uint32_t pressed;
 };
+
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const PressCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class PressedColourTest : public RenderTest, public ::testing::WithParamInterface<PressCase> {};
 

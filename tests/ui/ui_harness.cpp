@@ -22,6 +22,7 @@ static int pointer_y = 0;
 static bool pointer_down = false;
 static unsigned read_count = 0;
 static bool started = false;
+static lv_obj_t *screen_after_start = nullptr;
 
 static void memory_flush(lv_disp_drv_t *drv, const lv_area_t *area, lv_color_t *colors) {
     int w = area->x2 - area->x1 + 1;
@@ -68,7 +69,12 @@ void start(void) {
     lv_indev_drv_register(&indev_drv);
 
     init_screens();
+    screen_after_start = lv_scr_act();
     pump(50);
+}
+
+lv_obj_t *first_screen(void) {
+    return screen_after_start;
 }
 
 void pump(int ms) {

@@ -20,6 +20,8 @@ constexpr int LOGICAL_H = 240;
 // Registers the display and the pointer, then builds the screens through the
 // product's own start-up step (init_screens). Safe to call more than once.
 void start(void);
+// The screen that was active right after start-up.
+lv_obj_t *first_screen(void);
 
 // Runs LVGL's timers for about `ms` milliseconds of wall time.
 void pump(int ms);
