@@ -77,6 +77,11 @@ TestPointer::TestPointer() {
     indev_ = lv_indev_drv_register(&drv_);
 }
 
+TestPointer::~TestPointer() {
+    if (indev_)
+        lv_indev_delete(indev_);
+}
+
 void TestPointer::read_cb(lv_indev_drv_t *drv, lv_indev_data_t *data) {
     auto *self = static_cast<TestPointer *>(drv->user_data);
     data->point.x = (lv_coord_t)self->x_;

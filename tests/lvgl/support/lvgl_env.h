@@ -51,6 +51,9 @@ class TestDisplay {
 class TestPointer {
    public:
     TestPointer();
+    ~TestPointer();
+    TestPointer(const TestPointer &) = delete;
+    TestPointer &operator=(const TestPointer &) = delete;
     lv_indev_t *indev() const { return indev_; }
     void set(int x, int y, bool pressed) {
         x_ = x;

@@ -12,7 +12,7 @@ struct Layout {
 std::vector<Layout> layouts;
 
 void set_local_coord(lv_obj_t *obj, lv_style_prop_t prop, lv_coord_t value) {
-    lv_style_value_t v;
+    lv_style_value_t v{};
     lv_style_res_t res = lv_obj_get_local_style_prop(obj, prop, &v, 0);
     if (res == LV_STYLE_RES_FOUND && v.num == value)
         return;
@@ -158,7 +158,7 @@ void lv_obj_set_content_height(lv_obj_t *obj, lv_coord_t h) {
 }
 
 void lv_obj_set_layout(lv_obj_t *obj, uint32_t layout) {
-    lv_style_value_t v;
+    lv_style_value_t v{};
     v.num = (int32_t)layout;
     lv_obj_set_local_style_prop(obj, LV_STYLE_LAYOUT, v, 0);
     lv_obj_mark_layout_as_dirty(obj);

@@ -26,7 +26,7 @@ lv_style_res_t get_prop_core(const lv_obj_t *obj, lv_part_t part, lv_style_prop_
     lv_state_t state_inv = (lv_state_t)~state;
     lv_style_value_t value_tmp;
     lv_style_value_t best;
-    best.num = 0;
+    best.ptr = nullptr;
     for (uint32_t i = 0; i < obj->style_cnt; i++) {
         const ObjStyle &os = obj->styles[i];
         if (os.is_trans)
@@ -207,7 +207,7 @@ void lv_obj_refresh_style(lv_obj_t *obj, lv_part_t part, lv_style_prop_t prop) {
 
 lv_style_value_t lv_obj_get_style_prop(const lv_obj_t *obj, lv_part_t part, lv_style_prop_t prop) {
     lv_style_value_t value_act;
-    value_act.num = 0;
+    value_act.ptr = nullptr;
     bool inheritable = lv_style_prop_has_flag(prop, LV_STYLE_PROP_INHERIT);
     lv_style_res_t found = LV_STYLE_RES_NOT_FOUND;
     const lv_obj_t *o = obj;
@@ -366,7 +366,7 @@ void lv_obj_fade_out(lv_obj_t *obj, uint32_t time, uint32_t delay) {
 #define OBJ_STYLE_SETTER(UP, low, id, T, kind, flags)                                   \
     void lv_obj_set_style_##low(lv_obj_t *obj, T value, lv_style_selector_t selector) { \
         lv_style_value_t v;                                                             \
-        v.num = 0;                                                                      \
+        v.ptr = nullptr;                                                                \
         OBJ_SET_##kind(v, value);                                                       \
         lv_obj_set_local_style_prop(obj, (lv_style_prop_t)LV_STYLE_##UP, v, selector);  \
     }

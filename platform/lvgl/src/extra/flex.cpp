@@ -364,13 +364,13 @@ void flex_update(lv_obj_t *cont, void *) {
 }
 
 void set_prop(lv_obj_t *obj, lv_style_prop_t prop, int32_t v, lv_style_selector_t selector) {
-    lv_style_value_t value;
+    lv_style_value_t value{};
     value.num = v;
     lv_obj_set_local_style_prop(obj, prop, value, selector);
 }
 
 void style_set(lv_style_t *style, lv_style_prop_t prop, int32_t v) {
-    lv_style_value_t value;
+    lv_style_value_t value{};
     value.num = v;
     lv_style_set_prop(style, prop, value);
 }

@@ -118,7 +118,7 @@ bool lv_style_is_empty(const lv_style_t *style) {
 
 lv_style_value_t lv_style_prop_get_default(lv_style_prop_t prop) {
     lv_style_value_t v;
-    v.num = 0;
+    v.ptr = nullptr;
     switch (prop) {
         case LV_STYLE_TRANSFORM_ZOOM:
             v.num = LV_IMG_ZOOM_NONE;
@@ -184,7 +184,7 @@ void lv_style_transition_dsc_init(lv_style_transition_dsc_t *tr, const lv_style_
 #define STYLE_SETTER(UP, low, id, T, kind, flags)                    \
     void lv_style_set_##low(lv_style_t *style, T value) {            \
         lv_style_value_t v;                                          \
-        v.num = 0;                                                   \
+        v.ptr = nullptr;                                             \
         STYLE_SET_##kind(v, value);                                  \
         lv_style_set_prop(style, (lv_style_prop_t)LV_STYLE_##UP, v); \
     }
