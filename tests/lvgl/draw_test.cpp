@@ -248,3 +248,28 @@ TEST_F(DrawTest, WithoutAnyCoveringObjectTheDisplayBackgroundShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawTest, OverflowingScrollableObjectsShowAScrollbar) {
+    lv_obj_t *scr = fresh_screen();
+    lv_obj_t *tall = container(scr, 10, 480);  // Twice the screen's height
+    (void)tall;
+    run_for(10);
+    // The basic theme's scrollbar: 2 px of #9E9E9E at the right edge, half the height.
+    uint16_t grey = lv_color_hex(0x9E9E9E).full;
+    EXPECT_EQ(at(299, 0), grey);
+    EXPECT_EQ(at(298, 100), grey);
+    EXPECT_EQ(at(297, 100), 0x0000);
+    EXPECT_EQ(at(299, 200), 0x0000);
+}
+
+TEST_F(DrawTest, NotScrollableObjectsShowNoScrollbar) {
+    lv_obj_t *scr = fresh_screen();
+    lv_obj_clear_flag(scr, LV_OBJ_FLAG_SCROLLABLE);
+    container(scr, 10, 480);
+    run_for(10);
+    EXPECT_EQ(at(299, 0), 0x0000);
+}
+
+}  // namespace

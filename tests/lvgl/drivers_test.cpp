@@ -136,6 +136,18 @@ TEST_F(FbdevTest, ClipsToTheVisibleResolution) {
     EXPECT_EQ(fb.at(1, 0), 17);
 }
 
+TEST_F(FbdevTest, ThirtyTwoBitFramebuffersGetWidenedPixels) {
+    FakeFb fb;
+    fb.var.bits_per_pixel = 32;
+    fb.var.xoffset = 0;
+    fb.var.yoffset = 0;
+    init_messages();
+    flush(1, 0, 1, 0, 0xF800);  // Pure red
+    uint32_t px;
+    std::memcpy(&px, reinterpret_cast<uint8_t *>(fb.mem.data()) + 4, 4);
+    EXPECT_EQ(px, 0xFFFF0000u);
+}
+
 TEST_F(FbdevTest, AreasEntirelyOutsideAreOnlyAcknowledged) {
     FakeFb fb;
     init_messages();

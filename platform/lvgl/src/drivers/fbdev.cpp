@@ -68,10 +68,12 @@ void fbdev_exit(void) {
 }
 
 // Copies the area row by row at (x + xoffset) + (y + yoffset) * line_length / 2, clipped to
-// the visible resolution and to the mapped memory. Always acknowledges the flush.
+// the visible resolution and to the mapped memory. 32 and 24 bpp framebuffers get each pixel
+// widened. Always acknowledges the flush.
 void fbdev_flush(lv_disp_drv_t *drv, const lv_area_t *area, lv_color_t *color_p) {
     int32_t xres = (int32_t)vinfo.xres, yres = (int32_t)vinfo.yres;
-    if (fbp == nullptr || vinfo.bits_per_pixel != 16 || area->x2 < 0 || area->y2 < 0 ||
+    uint32_t bpp = vinfo.bits_per_pixel;
+    if (fbp == nullptr || (bpp != 16 && bpp != 24 && bpp != 32) || area->x2 < 0 || area->y2 < 0 ||
         area->x1 > xres - 1 || area->y1 > yres - 1) {
         lv_disp_flush_ready(drv);
         return;
@@ -81,17 +83,26 @@ void fbdev_flush(lv_disp_drv_t *drv, const lv_area_t *area, lv_color_t *color_p)
     int32_t act_x2 = area->x2 > xres - 1 ? xres - 1 : area->x2;
     int32_t act_y2 = area->y2 > yres - 1 ? yres - 1 : area->y2;
     int32_t area_w = area->x2 - area->x1 + 1;
-    size_t row_bytes = (size_t)(act_x2 - act_x1 + 1) * 2;
+    int32_t w = act_x2 - act_x1 + 1;
+    size_t px_bytes = bpp / 8;
+    size_t row_bytes = (size_t)w * px_bytes;
 
-    auto *fbp16 = (uint16_t *)fbp;
     // Source rows keep the full area width; clipped columns and rows are skipped.
     const lv_color_t *src = color_p + (act_y1 - area->y1) * area_w + (act_x1 - area->x1);
     for (int32_t y = act_y1; y <= act_y2; y++) {
-        size_t location = (size_t)(act_x1 + (int32_t)vinfo.xoffset) +
-                          (size_t)(y + (int32_t)vinfo.yoffset) * finfo.line_length / 2;
-        if ((location * 2) + row_bytes > screensize)
+        size_t byte_location = (size_t)(act_x1 + (int32_t)vinfo.xoffset) * px_bytes +
+                               (size_t)(y + (int32_t)vinfo.yoffset) * finfo.line_length;
+        if (byte_location + row_bytes > screensize)
             break;
-        std::memcpy(&fbp16[location], src, row_bytes);
+        if (bpp == 16) {
+            std::memcpy(fbp + byte_location, src, row_bytes);
+        } else {
+            auto *dst = (uint8_t *)fbp + byte_location;
+            for (int32_t x = 0; x < w; x++) {
+                uint32_t c32 = lv_color_to32(src[x]);
+                std::memcpy(dst + (size_t)x * px_bytes, &c32, px_bytes);
+            }
+        }
         src += area_w;
     }
     lv_disp_flush_ready(drv);
