@@ -1,6 +1,8 @@
 // Redrawing: invalid areas, strips, software rotation by 270 degrees, partial redraws.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "lvgl_env.h"
 
 using namespace lvgl_test;
@@ -52,6 +54,25 @@ TEST_F(RotatedTest, AFullScreenIsFlushedInTurnedChunks) {
     EXPECT_EQ(area_of(f[0]), (Area{223, 0, 239, 299}));
     EXPECT_EQ(area_of(f[1]), (Area{206, 0, 222, 299}));
     EXPECT_EQ(area_of(f[14]), (Area{0, 0, 1, 299}));
+}
+
+TEST_F(RotatedTest, OnlyTheFinalChunkOfARefreshIsTheLastFlush) {
+    lv_obj_t *scr = fresh_screen();
+    static std::vector<bool> last;
+    last.clear();
+    lv_disp_drv_t *drv = display->disp()->driver;
+    auto *original = drv->flush_cb;
+    drv->flush_cb = [](lv_disp_drv_t *d, const lv_area_t *, lv_color_t *) {
+        last.push_back(lv_disp_flush_is_last(d));
+        lv_disp_flush_ready(d);
+    };
+    lv_obj_invalidate(scr);
+    run_for(10);
+    drv->flush_cb = original;
+    ASSERT_EQ(last.size(), 15u);
+    for (size_t i = 0; i + 1 < last.size(); i++)
+        EXPECT_FALSE(last[i]) << i;
+    EXPECT_TRUE(last.back());
 }
 
 TEST_F(RotatedTest, PixelsLandAtThePanelPositionOfTheirLogicalPlace) {
