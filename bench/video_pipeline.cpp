@@ -323,6 +323,7 @@ struct ProductRun {
 
 struct ProductResult {
     Rate rate;
+    std::string warning;
     std::string probe_report;
 };
 
@@ -411,8 +412,12 @@ ProductResult product_run(const ProductRun &run, std::string *command) {
         auto status = media.wait(30000);
         result.rate = rate_over(samples, run.warmup_s);
         if (!status || *status != 0) {
-            result.rate.ok = false;
-            result.rate.error = "tavrin-media did not stop cleanly: " + media.err();
+            // The figures stand; how the process ended is reported beside them.
+            std::string out = media.out();
+            result.warning = "tavrin-media did not stop cleanly after SIGTERM (" +
+                             (status ? "status " + std::to_string(*status) : "still running") +
+                             "); the end of its output:\n" + media.err() +
+                             out.substr(out.size() > 300 ? out.size() - 300 : 0);
         }
         if (run.probe) {
             result.probe_report = read_file(probe_out);
@@ -531,6 +536,9 @@ double throughput(const Options &opt, const std::string &frames_file, const std:
         product.push_back(p.rate.fps);
         reference.push_back(f.fps);
         printf("%-7d %16.2f %16.2f %8.3f\n", r + 1, p.rate.fps, f.fps, p.rate.fps / f.fps);
+        if (!p.warning.empty()) {
+            printf("  warning: %s\n", p.warning.c_str());
+        }
         fflush(stdout);
     }
     if (product.empty()) {
@@ -560,6 +568,9 @@ LatencyRun latency_run(const std::string &rate, double fps, long delay_us, doubl
     run.warmup_s = 2;
     run.window_s = window_s;
     ProductResult p = product_run(run, command);
+    if (!p.warning.empty()) {
+        printf("  warning: %s\n", p.warning.c_str());
+    }
     LatencyRun out;
     if (!p.rate.ok) {
         fprintf(stderr, "probe run failed: %s\n", p.rate.error.c_str());
@@ -600,7 +611,7 @@ void reference_only(const Options &opt, const std::string &frames_file, const st
 }
 
 void print_stats(const char *name, const probe::Stats &s) {
-    printf("  %-44s %9.3f %9.3f %9.3f\n", name, s.median, s.p99, s.max);
+    printf("  %-56s %9.3f %9.3f %9.3f\n", name, s.median, s.p99, s.max);
 }
 
 void latency(const Options &opt, double product_fps) {
@@ -626,13 +637,14 @@ void latency(const Options &opt, double product_fps) {
         printf("no timed frame\n");
         return;
     }
-    printf("\n  %-44s %9s %9s %9s\n", "ms per frame (pooled runs)", "median", "p99", "max");
+    printf("\n  %-56s %9s %9s %9s\n", "ms per frame (pooled runs)", "median", "p99", "max");
     print_stats("added: ready -> handed + packet -> sent", s.added_ms);
     print_stats("  ready -> handed (capture side)", s.capture_ms);
     print_stats("    ready -> dequeued (device, wake-up)", s.device_ms);
     print_stats("    dequeued -> handed (product)", s.product_in_ms);
     print_stats("  packet -> sent (video socket side)", s.product_out_ms);
     print_stats("left out: handed -> packet (media library)", s.encoder_ms);
+    print_stats("the product's code: dequeued -> handed + packet -> sent", s.own_ms);
     printf("  %zu frames timed; targets added median < 0.5 ms, p99 < 2 ms: %s\n", s.timed,
            s.added_ms.median < 0.5 && s.added_ms.p99 < 2 ? "met" : "NOT met");
 

@@ -17,8 +17,9 @@
 //
 // Allocation and copy counters are cumulative and stored with each frame
 // when it is handed over, so the reader picks its own steady window.
-// TAVRIN_PROBE_OUT names the report written at exit. To check that the
-// probe sees what it should, TAVRIN_PROBE_DELAY_US sleeps that long before
+// TAVRIN_PROBE_OUT names the report, written when the product shuts the
+// media library down (or else at exit). To check that the probe sees what
+// it should, TAVRIN_PROBE_DELAY_US sleeps that long before
 // each hand-over, and TAVRIN_PROBE_MISBEHAVE=1 makes one heap allocation and
 // one copy out of the picture there, as a careless product would.
 #include <dlfcn.h>
@@ -36,6 +37,7 @@
 
 #include <rk_mpi_mb.h>
 #include <rk_mpi_mmz.h>
+#include <rk_mpi_sys.h>
 #include <rk_mpi_venc.h>
 
 #include "stripe.h"
@@ -455,9 +457,10 @@ void *__memmove_chk(void *dst, const void *src, size_t n, size_t) {
 
 }  // extern "C"
 
-__attribute__((destructor)) static void write_report() {
+static void write_report() {
+    static std::atomic<bool> written{false};
     const char *path = getenv("TAVRIN_PROBE_OUT");
-    if (path == nullptr) {
+    if (path == nullptr || written.exchange(true)) {
         return;
     }
     FILE *f = fopen(path, "w");
@@ -482,4 +485,17 @@ __attribute__((destructor)) static void write_report() {
         fprintf(f, "event %c %zu %d\n", e.kind, e.size, e.frame);
     }
     fclose(f);
+}
+
+// The product's last act before it returns from main: streaming has been
+// joined by then. Writing here rather than only at exit keeps the report
+// when something fails among the exit handlers.
+extern "C" RK_S32 RK_MPI_SYS_Exit(void) {
+    static auto real = next_symbol<RK_S32 (*)(void)>("RK_MPI_SYS_Exit");
+    write_report();
+    return real();
+}
+
+__attribute__((destructor)) static void write_report_at_exit() {
+    write_report();
 }

@@ -70,7 +70,7 @@ double ms(uint64_t from, uint64_t to) {
 
 Summary summarize(const std::vector<Window> &windows) {
     Summary s;
-    std::vector<double> added, capture, device, in, out, encoder, skew;
+    std::vector<double> added, capture, device, in, out, own, encoder, skew;
     for (const Window &w : windows) {
         const std::vector<Frame> &frames = w.report->frames;
         const size_t last = std::min(w.last, frames.size());
@@ -100,6 +100,7 @@ Summary summarize(const std::vector<Window> &windows) {
             added.push_back(capture.back() + out.back());
             device.push_back(ms(t.ready, t.dequeued));
             in.push_back(ms(t.dequeued, t.handed));
+            own.push_back(in.back() + out.back());
             encoder.push_back(ms(t.handed, t.packet));
             skew.push_back(std::fabs((double)t.pts - (double)t.handed));
         }
@@ -120,6 +121,7 @@ Summary summarize(const std::vector<Window> &windows) {
     s.device_ms = stats_of(device);
     s.product_in_ms = stats_of(in);
     s.product_out_ms = stats_of(out);
+    s.own_ms = stats_of(own);
     s.encoder_ms = stats_of(encoder);
     s.pts_skew_us = stats_of(skew);
     return s;

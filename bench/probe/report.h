@@ -57,6 +57,7 @@ struct Summary {
     Stats device_ms;            // dequeued - ready: device and wake-up
     Stats product_in_ms;        // handed - dequeued
     Stats product_out_ms;       // sent - packet
+    Stats own_ms;               // product_in + product_out: the product's code alone
     Stats encoder_ms;           // packet - handed, left out of `added`
     Stats pts_skew_us;          // |pts - handed|: the product's stamp against ours
     long allocations = 0, copies = 0;
