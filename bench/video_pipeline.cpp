@@ -662,11 +662,12 @@ void latency(const Options &opt, double product_fps) {
     printf(
         "\n  checks: %zu of %zu frames with a readable stripe; %zu out of pipeline order;"
         " %zu whose buffer time stamp differs from the stripe's;\n"
+        "  %zu ready before the previous frame was taken by the media library;\n"
         "  product's PTS against the probe's hand-over time: median %.0f us, max %.0f us;\n"
         "  the simulator stamps a frame before it draws it, which takes %.2f ms (median, drawn"
         " here)\n",
-        s.frames - s.no_stripe, s.frames, s.out_of_order, s.device_differs, s.pts_skew_us.median,
-        s.pts_skew_us.max, draw_time_ms());
+        s.frames - s.no_stripe, s.frames, s.out_of_order, s.device_differs, s.waited_for_library,
+        s.pts_skew_us.median, s.pts_skew_us.max, draw_time_ms());
     // The probe against itself: what a careless product would do before
     // every hand-over must show up in full, and nothing else may move.
     const long delay = 2000;

@@ -95,6 +95,9 @@ Summary summarize(const std::vector<Window> &windows) {
             if (t.device != t.ready) {
                 s.device_differs++;
             }
+            if (i > 0 && frames[i - 1].taken > t.ready) {
+                s.waited_for_library++;
+            }
             capture.push_back(ms(t.ready, t.handed));
             out.push_back(ms(t.packet, t.sent));
             added.push_back(capture.back() + out.back());

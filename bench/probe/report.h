@@ -52,14 +52,17 @@ struct Summary {
     size_t no_stripe = 0;       // stripe unreadable
     size_t out_of_order = 0;    // stamps not in pipeline order
     size_t device_differs = 0;  // buffer time stamp differs from the stripe's
-    Stats added_ms;             // (handed - ready) + (sent - packet)
-    Stats capture_ms;           // handed - ready
-    Stats device_ms;            // dequeued - ready: device and wake-up
-    Stats product_in_ms;        // handed - dequeued
-    Stats product_out_ms;       // sent - packet
-    Stats own_ms;               // product_in + product_out: the product's code alone
-    Stats encoder_ms;           // packet - handed, left out of `added`
-    Stats pts_skew_us;          // |pts - handed|: the product's stamp against ours
+    // Ready while the previous frame was still being handed over: its wait
+    // is the media library's, which a fair input rate keeps at none.
+    size_t waited_for_library = 0;
+    Stats added_ms;        // (handed - ready) + (sent - packet)
+    Stats capture_ms;      // handed - ready
+    Stats device_ms;       // dequeued - ready: device and wake-up
+    Stats product_in_ms;   // handed - dequeued
+    Stats product_out_ms;  // sent - packet
+    Stats own_ms;          // product_in + product_out: the product's code alone
+    Stats encoder_ms;      // packet - handed, left out of `added`
+    Stats pts_skew_us;     // |pts - handed|: the product's stamp against ours
     long allocations = 0, copies = 0;
     size_t counted_frames = 0;  // hand-overs the counters span
     std::vector<Event> events;  // counted events seen inside the windows
