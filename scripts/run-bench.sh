@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# The benchmarks, each a ratio measured side by side in one run.
-set -euo pipefail
+# The benchmarks, each a ratio measured side by side in one run. A benchmark
+# that fails does not keep the others from running; the status says so.
+set -uo pipefail
 cd "$(dirname "$0")/.."
+failed=()
 for bench in build/bin/*_bench; do
   printf '\n==== %s ====\n' "$(basename "$bench")"
-  "$bench"
+  "$bench" || failed+=("$(basename "$bench")")
 done
+if ((${#failed[@]})); then
+  printf '\nfailed: %s\n' "${failed[*]}"
+  exit 1
+fi

@@ -19,9 +19,13 @@
 // when it is handed over, so the reader picks its own steady window.
 // TAVRIN_PROBE_OUT names the report, written when the product shuts the
 // media library down (or else at exit). To check that the probe sees what
-// it should, TAVRIN_PROBE_DELAY_US sleeps that long before
-// each hand-over, and TAVRIN_PROBE_MISBEHAVE=1 makes one heap allocation and
-// one copy out of the picture there, as a careless product would.
+// it should, TAVRIN_PROBE_DELAY_US sleeps that long before each hand-over,
+// and TAVRIN_PROBE_MISBEHAVE=1 makes one heap allocation and one copy out of
+// the picture there, as a careless product would.
+//
+// Copies are memcpy, memmove and mempcpy calls of 64 KiB or more, or from
+// or into a pool block or stream buffer; a copy written as a plain loop is
+// not seen.
 #include <dlfcn.h>
 #include <linux/videodev2.h>
 #include <sys/socket.h>
