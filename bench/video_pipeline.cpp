@@ -614,7 +614,8 @@ void print_stats(const char *name, const probe::Stats &s) {
     printf("  %-56s %9.3f %9.3f %9.3f\n", name, s.median, s.p99, s.max);
 }
 
-void latency(const Options &opt, double product_fps) {
+// Returns false when no frame could be timed.
+bool latency(const Options &opt, double product_fps) {
     // A rate the encoder keeps up with, so that frames do not queue in front
     // of it: that wait would be the encoder's, not the product's.
     double fps = product_fps > 0 ? std::clamp(std::floor(product_fps * 0.5), 5.0, 60.0) : 20.0;
@@ -635,7 +636,7 @@ void latency(const Options &opt, double product_fps) {
     probe::Summary s = summarize_runs(runs);
     if (s.timed == 0) {
         printf("no timed frame\n");
-        return;
+        return false;
     }
     printf("\n  %-56s %9s %9s %9s\n", "ms per frame (pooled runs)", "median", "p99", "max");
     print_stats("added: ready -> handed + packet -> sent", s.added_ms);
@@ -690,6 +691,7 @@ void latency(const Options &opt, double product_fps) {
                s.encoder_ms.median, c.encoder_ms.median);
     }
     printf("\ncommand: tavrin-sim rate --root DIR %s; %s\n", rate, command.c_str());
+    return true;
 }
 
 Options parse(int argc, char **argv) {
@@ -741,14 +743,21 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
+    if ((opt.part == "all" || opt.part == "latency") &&
+        !exists(lib_dir() + "/libtavrin_probe.so")) {
+        fprintf(stderr, "%s/libtavrin_probe.so is not built\n", lib_dir().c_str());
+        return 1;
+    }
     std::string dir = make_work_dir();
     double product_fps = 0;
+    bool ok = true;
     if (opt.part == "all" || opt.part == "throughput") {
         std::string frames_file = dir + "/frames.yuv";
         double draw_ms = write_frames(frames_file, kFileFrames);
         printf("%d test pictures of %dx%d YUYV in %s (%.1f ms to draw one)\n", kFileFrames, kWidth,
                kHeight, frames_file.c_str(), draw_ms);
         product_fps = throughput(opt, frames_file, dir);
+        ok = product_fps > 0;
     }
     if (opt.part == "reference") {
         std::string frames_file = dir + "/frames.yuv";
@@ -756,16 +765,12 @@ int main(int argc, char **argv) {
         reference_only(opt, frames_file, dir);
     }
     if (opt.part == "all" || opt.part == "latency") {
-        if (!exists(lib_dir() + "/libtavrin_probe.so")) {
-            fprintf(stderr, "%s/libtavrin_probe.so is not built\n", lib_dir().c_str());
-            return 1;
-        }
-        latency(opt, product_fps);
+        ok = latency(opt, product_fps) && ok;
     }
     if (opt.keep) {
         printf("\nkept %s\n", dir.c_str());
     } else {
         remove_tree(dir);
     }
-    return 0;
+    return ok ? 0 : 1;
 }
