@@ -31,6 +31,10 @@ void ui_event_Boot_Screen(lv_event_t *e) {
 
 void ui_event_Home_Screen(lv_event_t *e) {
     if (lv_event_get_code(e) == LV_EVENT_LONG_PRESSED) {
+        // The screen holds no press lock: without this, the same press would
+        // move on to whatever lies under the finger on the new screen and its
+        // release would click a button there.
+        ignore_rest_of_press();
         _ui_screen_change(&ui_Settings_Overview_Screen, LV_SCR_LOAD_ANIM_NONE, 0, 0,
                           &ui_Settings_Overview_Screen_screen_init);
     }

@@ -211,7 +211,8 @@ long TouchDevice::ioctl(unsigned long request, void *arg) {
         info->value =
             std::atomic_ref<std::int32_t>(axis == ABS_X ? state.touch_x : state.touch_y).load();
         info->minimum = 0;
-        info->maximum = axis == ABS_X ? kScreenWidth - 1 : kScreenHeight - 1;
+        // The controller reports points on the panel as it is mounted.
+        info->maximum = axis == ABS_X ? kPanelWidth - 1 : kPanelHeight - 1;
         return 0;
     }
     return -ENOTTY;

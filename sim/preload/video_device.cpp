@@ -426,11 +426,12 @@ void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock) {
     const int width = static_cast<int>(format_.width);
     const int height = static_cast<int>(format_.height);
     const size_t stride = format_.plane_fmt[0].bytesperline;
-    const std::uint64_t now_us = monotonic_us();
     // The buffer belongs to the driver while it is being filled: the process
     // cannot touch it, and stopping waits for this thread first.
     lock.unlock();
     picture_.fill(b.map, width, height, stride, sequence);
+    // Stamped at the end of the frame, as the buffer flags say.
+    const std::uint64_t now_us = monotonic_us();
     stripe_encode_yuyv(b.map, width, height, stride, {sequence, now_us});
     lock.lock();
     b.sequence = sequence;

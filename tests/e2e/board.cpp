@@ -87,7 +87,9 @@ std::string json_member(const std::string &json, const std::string &name) {
     return "";
 }
 
-std::string Board::rockit_status() const { return read_file(root_ + "/rockit-status.json"); }
+std::string Board::rockit_status() const {
+    return read_file(root_ + "/rockit-status.json");
+}
 
 long long Board::sim_counter(const std::string &name) {
     RunResult r = sim("stats");
@@ -114,7 +116,9 @@ static int count_entries(const std::string &dir) {
     return n;
 }
 
-int Board::fd_count() const { return count_entries("/proc/" + std::to_string(proc_->pid()) + "/fd"); }
+int Board::fd_count() const {
+    return count_entries("/proc/" + std::to_string(proc_->pid()) + "/fd");
+}
 
 int Board::thread_count() const {
     return count_entries("/proc/" + std::to_string(proc_->pid()) + "/task");

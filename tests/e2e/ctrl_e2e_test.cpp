@@ -215,7 +215,7 @@ TEST(StartUp, StandardInputClosedDoesNotLoseTheControlConnection) {
     Board board(options);
     board.start();
     ASSERT_TRUE(board.peer().wait_event(10000));
-    ASSERT_TRUE(board.peer().send(R"({"action": "stop_video", "seq": 1})"));
+    ASSERT_TRUE(board.peer().send(R"({"action": "start_video", "seq": 1})"));
     auto reply = board.reply(10000);
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply, R"({"seq": 1})");

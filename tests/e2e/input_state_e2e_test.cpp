@@ -93,9 +93,12 @@ TEST(InputStateChanges, EventOfTheWrongTypeOrDequeueFailure) {
     ASSERT_TRUE(board.peer().wait_event(10000));
     ASSERT_EQ(board.sim("fail", {"VIDIOC_DQEVENT", "EIO"}).status, 0);
     board.sim("event");
-    // The event leads to one more query and report, then the failing dequeue.
-    EXPECT_EQ(board.peer().wait_event(10000), kReady1080p60);
+    // The failure hits the next dequeue to begin: at once if the thread was
+    // not waiting yet when the fault was armed, else the one after the
+    // event's query and report.
     EXPECT_TRUE(board.proc().wait_err("failed to VIDIOC_DQEVENT: ", 10000));
+    while (board.peer().wait_event(200)) {
+    }
     // The detection thread has ended: later source changes are not reported.
     board.sim("signal", {"1280x720p60"});
     EXPECT_FALSE(board.peer().wait_event(1500).has_value());

@@ -102,14 +102,16 @@ TEST_F(Video, SourceChangeRestartsAtTheNewSize) {
 TEST_F(Video, QualityChangeRestartsWithTheNewBitRate) {
     start("1280x720p60");
     ASSERT_TRUE(wait_packets(30));
-    EXPECT_EQ(ask(R"({"action": "set_video_quality_factor", "seq": 5, "params": {"quality_factor": 0.5}})"),
-              R"({"seq": 5})");
+    EXPECT_EQ(
+        ask(R"({"action": "set_video_quality_factor", "seq": 5, "params": {"quality_factor": 0.5}})"),
+        R"({"seq": 5})");
     ASSERT_TRUE(board_->proc().wait_out(
         "restarting on going video streaming due to quality factor change\n", 5000));
     std::string out = board_->proc().out();
-    EXPECT_NE(out.find("video streaming stopped\n",
-                       out.find("restarting on going video streaming due to quality factor change")),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("video streaming stopped\n",
+                 out.find("restarting on going video streaming due to quality factor change")),
+        std::string::npos);
     uint64_t before = packets();
     ASSERT_TRUE(wait_packets(before + 30));
     stop();

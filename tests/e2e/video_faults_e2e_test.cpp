@@ -20,6 +20,11 @@ struct FaultCase {
     bool recovers;                      // packets flow again without a restart
 };
 
+// Keeps test names and failure messages readable.
+void PrintTo(const FaultCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class VideoFault : public ::testing::TestWithParam<FaultCase> {
    protected:
     std::string ask(const std::string &request) {
@@ -107,13 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Set format fail: Invalid argument\n"},
                   {},
                   true},
-        FaultCase{"reqbufs", {"VIDIOC_REQBUFS", "ENOMEM"}, "", {"VIDIOC_REQBUFS failed: "}, {}, false},
-        FaultCase{"querybuf", {"VIDIOC_QUERYBUF", "EINVAL"}, "", {"VIDIOC_QUERYBUF failed: "}, {}, false},
+        FaultCase{
+            "reqbufs", {"VIDIOC_REQBUFS", "ENOMEM"}, "", {"VIDIOC_REQBUFS failed: "}, {}, false},
+        FaultCase{
+            "querybuf", {"VIDIOC_QUERYBUF", "EINVAL"}, "", {"VIDIOC_QUERYBUF failed: "}, {}, false},
         FaultCase{"qbuf", {"VIDIOC_QBUF", "EINVAL"}, "", {"VIDIOC_QBUF failed: "}, {}, false},
         FaultCase{"dqbuf", {"VIDIOC_DQBUF", "EIO"}, "", {"VIDIOC_DQBUF failed: "}, {}, true},
-        FaultCase{"streamon", {"VIDIOC_STREAMON", "EIO"}, "", {"VIDIOC_STREAMON failed: "}, {}, true},
+        FaultCase{
+            "streamon", {"VIDIOC_STREAMON", "EIO"}, "", {"VIDIOC_STREAMON failed: "}, {}, true},
         FaultCase{"get_mb", {}, "RK_MPI_MB_GetMB@3=1", {"get mb blk failed!"}, {}, false},
-        FaultCase{"handle2fd", {}, "RK_MPI_MB_Handle2Fd@4=1", {"RK_MPI_MB_Handle2Fd failed!"}, {}, false},
+        FaultCase{
+            "handle2fd", {}, "RK_MPI_MB_Handle2Fd@4=1", {"RK_MPI_MB_Handle2Fd failed!"}, {}, false},
         FaultCase{"create_chn",
                   {},
                   "RK_MPI_VENC_CreateChn@1=0xA0048003",
@@ -159,7 +168,12 @@ TEST(VideoCycles, TwoHundredRestartsFromTwoSidesLeakNothing) {
     Board board(options);
     board.start();
     ASSERT_TRUE(board.peer().wait_event(10000));
-    ASSERT_TRUE(wait_until([&] { return board.proc().out().find("VIDIOC_QBUF successful for buffer 2") != std::string::npos; }, 20000));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return board.proc().out().find("VIDIOC_QBUF successful for buffer 2") !=
+                   std::string::npos;
+        },
+        20000));
     auto ask = [&](const std::string &request) {
         board.peer().send(request);
         return board.reply(60000);

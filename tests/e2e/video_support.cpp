@@ -7,10 +7,10 @@
 #include "stripe.h"
 
 StreamInfo probe_stream(const std::string &path) {
-    RunResult r = run_command({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams",
-                               "v:0", "-show_entries",
-                               "stream=profile,width,height,nb_read_frames", "-of",
-                               "default=noprint_wrappers=1", path});
+    RunResult r =
+        run_command({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                     "-show_entries", "stream=profile,width,height,nb_read_frames", "-of",
+                     "default=noprint_wrappers=1", path});
     StreamInfo info;
     std::smatch m;
     if (std::regex_search(r.out, m, std::regex("profile=(.*)"))) {
@@ -61,7 +61,8 @@ std::vector<std::string> encoder_settings(const std::string &path) {
     const std::string marker = "x264 - core";
     for (size_t at = data.find(marker); at != std::string::npos; at = data.find(marker, at + 1)) {
         size_t end = data.find('\0', at);
-        settings.push_back(data.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        settings.push_back(
+            data.substr(at, end == std::string::npos ? std::string::npos : end - at));
     }
     return settings;
 }

@@ -222,6 +222,9 @@ TEST_F(FbdevTest, DrivesTheRotatedDisplayEndToEnd) {
 // The evdev driver reading a FIFO standing in for /dev/input/event1.
 class EvdevTest : public LvglTest {
    protected:
+    explicit EvdevTest(lv_coord_t hor = 300, lv_coord_t ver = 240,
+                       lv_disp_rot_t rot = LV_DISP_ROT_NONE)
+        : LvglTest(hor, ver, rot) {}
     void SetUp() override {
         LvglTest::SetUp();
         char tmpl[] = "/tmp/evdev_test.XXXXXX";
@@ -301,6 +304,27 @@ TEST_F(EvdevTest, RelativeMotionMovesAndPositionsAreClampedToTheDisplay) {
     d = read();
     EXPECT_EQ(d.point.x, 299);
     EXPECT_EQ(d.point.y, 0);
+}
+
+// The appliance's panel is 240 x 300, shown turned by 270 degrees: raw
+// points are panel coordinates and reach the whole of its long side.
+class EvdevOnRotatedPanel : public EvdevTest {
+   protected:
+    EvdevOnRotatedPanel() : EvdevTest(240, 300, LV_DISP_ROT_270) {}
+};
+
+TEST_F(EvdevOnRotatedPanel, PointsAreClampedToThePanelNotToTheRotatedScreen) {
+    send(EV_ABS, ABS_X, 239);
+    send(EV_ABS, ABS_Y, 299);
+    send(EV_KEY, BTN_TOUCH, 1);
+    lv_indev_data_t d = read();
+    EXPECT_EQ(d.point.x, 239);
+    EXPECT_EQ(d.point.y, 299);
+    send(EV_ABS, ABS_X, 400);
+    send(EV_ABS, ABS_Y, 400);
+    d = read();
+    EXPECT_EQ(d.point.x, 239);
+    EXPECT_EQ(d.point.y, 299);
 }
 
 TEST_F(EvdevTest, ChangingTheFileForgetsTheState) {

@@ -189,8 +189,8 @@ TEST(Touch, DescribesItselfAsATouchscreen) {
     input_absinfo x{}, y{};
     ASSERT_EQ(::ioctl(fd.get(), EVIOCGABS(ABS_X), &x), 0);
     ASSERT_EQ(::ioctl(fd.get(), EVIOCGABS(ABS_Y), &y), 0);
-    EXPECT_EQ(x.maximum, 299);
-    EXPECT_EQ(y.maximum, 239);
+    EXPECT_EQ(x.maximum, 239);
+    EXPECT_EQ(y.maximum, 299);
     input_absinfo pressure{};
     EXPECT_EQ(io(fd.get(), EVIOCGABS(ABS_PRESSURE), &pressure).error, EINVAL);
 }

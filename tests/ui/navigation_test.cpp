@@ -146,6 +146,20 @@ TEST_F(NavigationDetailTest, LongPressOnHomeOpensSettingsBeforeRelease) {
     uitest::release();
 }
 
+// The long press changes the screen under the finger: its release must not
+// click the button that now lies there.
+TEST_F(NavigationDetailTest, LongPressOverWhereTheStatusButtonIsClicksNothingOnRelease) {
+    uitest::show(ui_Settings_Overview_Screen);
+    lv_area_t a;
+    lv_obj_get_coords(ui_Settings_Overview_Status_Button, &a);
+    uitest::show(ui_Home_Screen);
+    uitest::press((a.x1 + a.x2) / 2, (a.y1 + a.y2) / 2);
+    EXPECT_TRUE(pump_until([] { return settled_on(ui_Settings_Overview_Screen); }, 3000));
+    uitest::release();
+    pump(500);
+    EXPECT_TRUE(settled_on(ui_Settings_Overview_Screen));
+}
+
 TEST_F(NavigationDetailTest, ShortTapOnHomeDoesNothing) {
     uitest::show(ui_Home_Screen);
     auto begin = std::chrono::steady_clock::now();

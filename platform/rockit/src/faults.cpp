@@ -155,7 +155,7 @@ std::optional<int32_t> FaultInjector::check(std::string_view function) {
 }
 
 FaultInjector &fault_injector() {
-    static FaultInjector injector;
+    static FaultInjector &injector = *new FaultInjector;  // outlives exit, as above
     return injector;
 }
 

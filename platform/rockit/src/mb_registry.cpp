@@ -20,7 +20,9 @@ constexpr uint32_t kMaxBlocksPerPool = 1024;
 }  // namespace
 
 MbRegistry &MbRegistry::instance() {
-    static MbRegistry registry;
+    // Never destroyed: threads of the process may still use blocks while it
+    // exits.
+    static MbRegistry &registry = *new MbRegistry;
     return registry;
 }
 

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::vector<lv_disp_t *> displays;  // Newest first, as LVGL lists them
+// Never destroyed: the UI thread may still run while the process exits.
+std::vector<lv_disp_t *> &displays =
+    *new std::vector<lv_disp_t *>;  // Newest first, as LVGL lists them
 lv_disp_t *disp_def = nullptr;
 
 }  // namespace

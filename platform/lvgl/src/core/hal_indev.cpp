@@ -7,7 +7,8 @@
 
 namespace {
 
-std::vector<lv_indev_t *> indevs;  // In registration order
+// Never destroyed: the UI thread may still run while the process exits.
+std::vector<lv_indev_t *> &indevs = *new std::vector<lv_indev_t *>;  // In registration order
 
 }  // namespace
 

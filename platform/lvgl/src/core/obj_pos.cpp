@@ -9,7 +9,8 @@ struct Layout {
     lv_layout_update_cb_t cb;
     void *user_data;
 };
-std::vector<Layout> layouts;
+// Never destroyed: the UI thread may still run while the process exits.
+std::vector<Layout> &layouts = *new std::vector<Layout>;
 
 void set_local_coord(lv_obj_t *obj, lv_style_prop_t prop, lv_coord_t value) {
     lv_style_value_t v{};

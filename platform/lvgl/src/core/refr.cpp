@@ -9,7 +9,9 @@
 namespace {
 
 lv_disp_t *disp_refr = nullptr;
-std::vector<lv_color_t> rot_buf;  // LV_DISP_ROT_MAX_BUF bytes, kept between refreshes
+// Never destroyed: the UI thread may still run while the process exits.
+std::vector<lv_color_t> &rot_buf =
+    *new std::vector<lv_color_t>;  // LV_DISP_ROT_MAX_BUF bytes, kept between refreshes
 
 void join_areas() {
     for (uint32_t join_in = 0; join_in < disp_refr->inv_p; join_in++) {

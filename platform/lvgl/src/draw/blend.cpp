@@ -14,11 +14,14 @@ struct RadiusMask {
     void *custom_id;
 };
 
-std::vector<RadiusMask> masks;
+// Never destroyed: the UI thread may still run while the process exits.
+std::vector<RadiusMask> &masks = *new std::vector<RadiusMask>;
 int16_t next_mask_id = 0;
 
-std::vector<uint8_t> mask_line, mask_tmp, alpha_line;
-std::vector<lv_color_t> color_line;
+std::vector<uint8_t> &mask_line = *new std::vector<uint8_t>;
+std::vector<uint8_t> &mask_tmp = *new std::vector<uint8_t>;
+std::vector<uint8_t> &alpha_line = *new std::vector<uint8_t>;
+std::vector<lv_color_t> &color_line = *new std::vector<lv_color_t>;
 
 inline lv_color_t *buf_px(lv_draw_ctx_t *ctx, int32_t x, int32_t y) {
     auto *buf = (lv_color_t *)ctx->buf;

@@ -70,7 +70,7 @@ bool evdev_set_file(char *dev_name) {
     return device_set_file(&global_dsc, dev_name);
 }
 
-// Drains every pending event, then reports the position, clamped to the display as rotated.
+// Drains every pending event, then reports the position, clamped to the panel.
 void evdev_read(lv_indev_drv_t *drv, lv_indev_data_t *data) {
     EvdevDevice *dsc = &global_dsc;
     if (dsc->fd < 0)
@@ -106,8 +106,12 @@ void evdev_read(lv_indev_drv_t *drv, lv_indev_data_t *data) {
     }
 
     if (drv->type == LV_INDEV_TYPE_POINTER) {
-        int width = lv_disp_get_hor_res(drv->disp);
-        int height = lv_disp_get_ver_res(drv->disp);
+        // The controller reports points on the panel as it is mounted; the
+        // toolkit turns them into the rotated frame afterwards. Clamping them
+        // to the rotated size instead would cut off the part of the panel's
+        // long side beyond its short one.
+        int width = drv->disp->driver->hor_res;
+        int height = drv->disp->driver->ver_res;
         data->state = dsc->state;
         data->point.x = (lv_coord_t)clamp(dsc->root_x, 0, width - 1);
         data->point.y = (lv_coord_t)clamp(dsc->root_y, 0, height - 1);

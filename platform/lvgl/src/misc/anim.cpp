@@ -7,7 +7,8 @@
 
 namespace {
 
-std::vector<lv_anim_t *> anims;  // In start order
+// Never destroyed: the UI thread may still run while the process exits.
+std::vector<lv_anim_t *> &anims = *new std::vector<lv_anim_t *>;  // In start order
 lv_timer_t *anim_timer = nullptr;
 uint32_t last_timer_run = 0;
 bool anim_run_round = false;

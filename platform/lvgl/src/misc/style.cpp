@@ -8,7 +8,8 @@
 namespace {
 
 // Flags of the properties registered at run time (flex), indexed from the first custom id.
-std::vector<uint8_t> custom_prop_flags;
+// Never destroyed: the UI thread may still run while the process exits.
+std::vector<uint8_t> &custom_prop_flags = *new std::vector<uint8_t>;
 
 uint8_t builtin_flags(lv_style_prop_t prop) {
     switch (prop) {

@@ -7,7 +7,8 @@
 
 namespace {
 
-std::vector<lv_timer_t *> timers;  // Index 0 is the newest
+// Never destroyed: the UI thread may still run while the process exits.
+std::vector<lv_timer_t *> &timers = *new std::vector<lv_timer_t *>;  // Index 0 is the newest
 bool timer_created = false;
 bool timer_deleted = false;
 bool timers_enabled = true;
