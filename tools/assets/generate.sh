@@ -11,6 +11,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cd "$root"
 
+if ! command -v npm >/dev/null 2>&1; then
+    echo "generate.sh: needs node and npm (Debian: apt-get install nodejs npm)" >&2
+    exit 1
+fi
 if [ ! -x "$here/node_modules/.bin/lv_font_conv" ]; then
     (cd "$here" && npm ci --no-audit --no-fund)
 fi
