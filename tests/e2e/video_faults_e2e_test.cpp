@@ -69,21 +69,36 @@ TEST_P(VideoFault, TakesItsPathAndLeaksNothing) {
     if (!c.sim_fail.empty()) {
         ASSERT_EQ(board_->sim("fail", c.sim_fail).status, 0);
     }
+    // Start-up may or may not have got through part of a first cycle before
+    // the input was detected and streaming restarted, so the fault's call
+    // cannot be counted from the start: cycle until it has struck.
+    auto struck = [&] {
+        for (const auto &line : c.lines) {
+            if (!output_has(line)) {
+                return false;
+            }
+        }
+        return true;
+    };
     uint64_t now = packets();
-    ASSERT_EQ(ask(R"({"action": "start_video", "seq": 2})"), R"({"seq": 2})");
+    for (int attempt = 0; attempt < 8 && !struck(); attempt++) {
+        if (attempt > 0) {
+            ASSERT_EQ(ask(R"({"action": "stop_video", "seq": 2})"), R"({"seq": 2})");
+        }
+        now = packets();
+        ASSERT_EQ(ask(R"({"action": "start_video", "seq": 3})"), R"({"seq": 3})");
+        wait_until([&] { return struck() || packets() >= now + 10; }, 10000);
+    }
+    ASSERT_TRUE(struck()) << "the fault never struck";
     if (c.recovers) {
-        EXPECT_TRUE(wait_packets(now + 10)) << "packets did not resume";
+        EXPECT_TRUE(wait_packets(packets() + 10)) << "packets did not resume";
     } else {
         // The streaming thread ended (or the encoder reader did); a restart
         // brings the stream back.
-        EXPECT_TRUE(wait_until([&] { return output_has(c.lines.front()); }, 15000) ||
-                    c.name == std::string("stop_recv"));
-        ASSERT_EQ(ask(R"({"action": "stop_video", "seq": 3})"), R"({"seq": 3})");
-        ASSERT_EQ(ask(R"({"action": "start_video", "seq": 4})"), R"({"seq": 4})");
+        now = packets();
+        ASSERT_EQ(ask(R"({"action": "stop_video", "seq": 4})"), R"({"seq": 4})");
+        ASSERT_EQ(ask(R"({"action": "start_video", "seq": 5})"), R"({"seq": 5})");
         EXPECT_TRUE(wait_packets(now + 10)) << "packets did not resume after a restart";
-    }
-    for (const auto &line : c.lines) {
-        EXPECT_TRUE(wait_until([&] { return output_has(line); }, 15000)) << "missing: " << line;
     }
     for (const auto &line : c.absent) {
         EXPECT_FALSE(output_has(line)) << "unexpected: " << line;
@@ -120,18 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"dqbuf", {"VIDIOC_DQBUF", "EIO"}, "", {"VIDIOC_DQBUF failed: "}, {}, true},
         FaultCase{
             "streamon", {"VIDIOC_STREAMON", "EIO"}, "", {"VIDIOC_STREAMON failed: "}, {}, true},
-        FaultCase{"get_mb", {}, "RK_MPI_MB_GetMB@3=1", {"get mb blk failed!"}, {}, false},
+        FaultCase{"get_mb", {}, "RK_MPI_MB_GetMB@6=1", {"get mb blk failed!"}, {}, false},
         FaultCase{
-            "handle2fd", {}, "RK_MPI_MB_Handle2Fd@4=1", {"RK_MPI_MB_Handle2Fd failed!"}, {}, false},
+            "handle2fd", {}, "RK_MPI_MB_Handle2Fd@6=1", {"RK_MPI_MB_Handle2Fd failed!"}, {}, false},
         FaultCase{"create_chn",
                   {},
-                  "RK_MPI_VENC_CreateChn@1=0xA0048003",
+                  "RK_MPI_VENC_CreateChn@2=0xA0048003",
                   {"error RK_MPI_VENC_CreateChn, ", "Set VENC parameters failed with 0xa0048003"},
                   {},
                   true},
         FaultCase{"start_recv",
                   {},
-                  "RK_MPI_VENC_StartRecvFrame@1=0xA0048009",
+                  "RK_MPI_VENC_StartRecvFrame@2=0xA0048009",
                   {"error RK_MPI_VENC_StartRecvFrame, "},
                   {},
                   true},
@@ -155,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         FaultCase{"stop_recv",
                   {},
-                  "RK_MPI_VENC_StopRecvFrame@1=0xA0048012",
+                  "RK_MPI_VENC_StopRecvFrame@2=0xA0048012",
                   {"Failed to stop receiving frames for VENC_CHANNEL, error code: "},
                   {},
                   false}),
