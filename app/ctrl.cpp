@@ -2,7 +2,6 @@
 #include "ctrl.h"
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "ctrl_handlers.h"
 #include "json.h"
 #include "threads.h"
+#include "unix_socket.h"
 
 int ctrl_client_fd = 0;
 pthread_t ctrl_thread;
@@ -31,18 +31,8 @@ static bool ctrl_reader_active = false;
 enum { CTRL_READ_MAX = 1023 };
 
 int connect_ctrl_client(const char *path) {
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    int fd = connect_seqpacket(path, "can not connect to ctrl server");
     if (fd < 0) {
-        perror("can not create socket");
-        return -1;
-    }
-    struct sockaddr_un addr;
-    memset(&addr, 0, sizeof(addr));
-    addr.sun_family = AF_UNIX;
-    strncpy(addr.sun_path, path, sizeof(addr.sun_path) - 1);
-    if (connect(fd, (struct sockaddr *)&addr, sizeof(addr)) < 0) {
-        perror("can not connect to ctrl server");
-        close(fd);
         return -1;
     }
     ctrl_client_fd = fd;

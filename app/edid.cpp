@@ -44,14 +44,17 @@ static int open_sub_device(void) {
     return fd;
 }
 
-int get_edid(unsigned char *buf, int size) {
-    if (!valid_edid_size(buf, size)) {
-        errno = EINVAL;
-        return -1;
-    }
+// One EDID transfer with the receiver, pad 0 from block 0, on a descriptor
+// of its own. A write has its checksums put right once the device is open.
+// Returns the block count the driver gives back, or -1.
+static int transfer_edid(unsigned long request, unsigned char *buf, int size,
+                         const char *error_message) {
     int fd = open_sub_device();
     if (fd < 0) {
         return -1;
+    }
+    if (request == VIDIOC_SUBDEV_S_EDID) {
+        fix_edid_checksum(buf, size);
     }
     struct v4l2_edid edid;
     memset(&edid, 0, sizeof(edid));
@@ -59,13 +62,22 @@ int get_edid(unsigned char *buf, int size) {
     edid.start_block = 0;
     edid.blocks = size / EDID_BLOCK_SIZE;
     edid.edid = buf;
-    if (ioctl(fd, VIDIOC_SUBDEV_G_EDID, &edid) < 0) {
-        perror_keep_errno("Failed to get EDID");
+    if (ioctl(fd, request, &edid) < 0) {
+        perror_keep_errno(error_message);
         close_keep_errno(fd);
         return -1;
     }
     close(fd);
-    return (int)edid.blocks * EDID_BLOCK_SIZE;
+    return (int)edid.blocks;
+}
+
+int get_edid(unsigned char *buf, int size) {
+    if (!valid_edid_size(buf, size)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int blocks = transfer_edid(VIDIOC_SUBDEV_G_EDID, buf, size, "Failed to get EDID");
+    return blocks < 0 ? -1 : blocks * EDID_BLOCK_SIZE;
 }
 
 void fix_edid_checksum(unsigned char *buf, int size) {
@@ -84,24 +96,7 @@ int set_edid(unsigned char *buf, int size) {
         errno = EINVAL;
         return -1;
     }
-    int fd = open_sub_device();
-    if (fd < 0) {
-        return -1;
-    }
-    fix_edid_checksum(buf, size);
-    struct v4l2_edid edid;
-    memset(&edid, 0, sizeof(edid));
-    edid.pad = 0;
-    edid.start_block = 0;
-    edid.blocks = size / EDID_BLOCK_SIZE;
-    edid.edid = buf;
-    if (ioctl(fd, VIDIOC_SUBDEV_S_EDID, &edid) < 0) {
-        perror_keep_errno("Failed to set EDID");
-        close_keep_errno(fd);
-        return -1;
-    }
-    close(fd);
-    return 0;
+    return transfer_edid(VIDIOC_SUBDEV_S_EDID, buf, size, "Failed to set EDID") < 0 ? -1 : 0;
 }
 
 char *extract_status_report(const char *log) {

@@ -1,6 +1,5 @@
 // Encoder channel and video channel.
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 
 #include "media_log.h"
 #include "threads.h"
+#include "unix_socket.h"
 #include "video.h"
 
 static const VENC_CHN VENC_CHANNEL = 0;
@@ -159,18 +159,8 @@ static void size_video_send_buffer(int fd) {
 }
 
 int connect_video_client(const char *path) {
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    int fd = connect_seqpacket(path, "can not connect to video socket");
     if (fd < 0) {
-        perror("can not create socket");
-        return -1;
-    }
-    struct sockaddr_un addr;
-    memset(&addr, 0, sizeof(addr));
-    addr.sun_family = AF_UNIX;
-    strncpy(addr.sun_path, path, sizeof(addr.sun_path) - 1);
-    if (connect(fd, (struct sockaddr *)&addr, sizeof(addr)) < 0) {
-        perror("can not connect to video socket");
-        close(fd);
         return -1;
     }
     size_video_send_buffer(fd);
