@@ -29,12 +29,14 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=add
   -DTAVRIN_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 run_ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" \
-  --timeout 900 -L 'unit|e2e|sim'
+  --timeout 900 -L 'unit|e2e|sim|tsan'
 
 stage "ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=thread \
   -DTAVRIN_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs"
+# Only what the multi-threaded tests run is built here.
+cmake --build build-tsan -j "$jobs" --target tavrin-media tavrin-sim tavrin_sim \
+  video_faults_e2e_test screen_e2e_test
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   run_ctest ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L tsan
 
