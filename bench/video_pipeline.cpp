@@ -665,8 +665,8 @@ bool latency(const Options &opt, double product_fps) {
         " %zu whose buffer time stamp differs from the stripe's;\n"
         "  %zu ready before the previous frame was taken by the media library;\n"
         "  product's PTS against the probe's hand-over time: median %.0f us, max %.0f us;\n"
-        "  the simulator stamps a frame before it draws it, which takes %.2f ms (median, drawn"
-        " here)\n",
+        "  the simulator stamps a frame once it is drawn (drawing one takes %.2f ms, median,"
+        " drawn here)\n",
         s.frames - s.no_stripe, s.frames, s.out_of_order, s.device_differs, s.waited_for_library,
         s.pts_skew_us.median, s.pts_skew_us.max, draw_time_ms());
     // The probe against itself: what a careless product would do before
