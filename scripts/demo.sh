@@ -26,13 +26,13 @@ mkfifo "$root/requests"
 peer_pid=$!
 exec 3>"$root/requests"
 # Show what the device manager receives as it arrives.
-tail -n +1 -f "$peer_log" 2>/dev/null | sed -u 's/^/peer< /' &
+tail --pid="$peer_pid" -n +1 -f "$peer_log" 2>/dev/null | sed -u 's/^/peer< /' &
 
 say "starting tavrin-media on the simulated board (input 1920x1080p60)"
 "$bin/tavrin-sim" run --root "$root" --signal 1920x1080p60 -- "$bin/tavrin-media" \
   >"$media_log" 2>&1 &
 media_pid=$!
-tail -n +1 -f "$media_log" 2>/dev/null | sed -u 's/^/media| /' &
+tail --pid="$media_pid" -n +1 -f "$media_log" 2>/dev/null | sed -u 's/^/media| /' &
 start_time=$(date +%s.%N)
 sleep 4
 
