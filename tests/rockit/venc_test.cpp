@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -469,6 +470,29 @@ TEST_F(RockitVenc, FramesOnlyWhileReceiving) {
     Packet packet;
     EXPECT_EQ(take(&packet), RK_SUCCESS);
     EXPECT_EQ(packet.pts, pts_of(0));
+}
+
+TEST_F(RockitVenc, RequestedIdrStartsTheNextPacketWithSpsAndPps) {
+    create_and_start(product_attr(320, 240, 100));
+    std::vector<Packet> first = encode(320, 240, 5);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_TRUE(first[0].idr);
+    EXPECT_FALSE(first[4].idr);
+    ASSERT_EQ(RK_MPI_VENC_RequestIDR(kChn, RK_TRUE), RK_SUCCESS);
+    Packet packet;
+    ASSERT_EQ(send(320, 240, 5), RK_SUCCESS);
+    ASSERT_EQ(take(&packet), RK_SUCCESS);
+    EXPECT_TRUE(packet.idr);
+    std::vector<int> types = nal_types(packet.bytes.data(), packet.bytes.size());
+    auto sps = std::find(types.begin(), types.end(), 7);
+    auto pps = std::find(types.begin(), types.end(), 8);
+    auto slice = std::find(types.begin(), types.end(), 5);
+    EXPECT_TRUE(sps < pps && pps < slice && slice != types.end());
+    // Only the one picture: the next is a P picture again.
+    ASSERT_EQ(send(320, 240, 6), RK_SUCCESS);
+    ASSERT_EQ(take(&packet), RK_SUCCESS);
+    EXPECT_FALSE(packet.idr);
+    EXPECT_EQ(code(RK_MPI_VENC_RequestIDR(kChn + 1, RK_TRUE)), RK_ERR_VENC_UNEXIST);
 }
 
 TEST_F(RockitVenc, ReceiveLimitStopsTheChannel) {

@@ -40,6 +40,10 @@ RK_S32 RK_MPI_VENC_ReleaseStream(VENC_CHN VeChn, VENC_STREAM_S *pstStream);
 // the channel exists but was not taking frames.
 RK_S32 RK_MPI_VENC_StopRecvFrame(VENC_CHN VeChn);
 
+// The next picture the encoder takes up is coded as an IDR picture with
+// SPS and PPS in front of it, so a decoder can start there.
+RK_S32 RK_MPI_VENC_RequestIDR(VENC_CHN VeChn, RK_BOOL bInstant);
+
 // Stops the encoder thread and frees the channel with its stream buffers.
 RK_S32 RK_MPI_VENC_DestroyChn(VENC_CHN VeChn);
 

@@ -22,6 +22,7 @@ constexpr std::string_view kFunctions[] = {
     "RK_MPI_VENC_GetStream",
     "RK_MPI_VENC_ReleaseStream",
     "RK_MPI_VENC_StopRecvFrame",
+    "RK_MPI_VENC_RequestIDR",
     "RK_MPI_VENC_DestroyChn",
 };
 

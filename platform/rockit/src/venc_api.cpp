@@ -212,6 +212,20 @@ extern "C" RK_S32 RK_MPI_VENC_StopRecvFrame(VENC_CHN VeChn) {
     return RK_SUCCESS;
 }
 
+extern "C" RK_S32 RK_MPI_VENC_RequestIDR(VENC_CHN VeChn, RK_BOOL bInstant) {
+    (void)bInstant;  // the next picture taken up is coded as IDR either way
+    std::shared_ptr<VencChannel> channel;
+    if (!rockit::sys_ready()) {
+        return status(RK_ERR_VENC_SYS_NOTREADY);
+    }
+    ROCKIT_FAULT_POINT_CODE();
+    if (uint32_t error = rockit::lookup(VeChn, &channel); error != 0) {
+        return status(error);
+    }
+    channel->request_idr();
+    return RK_SUCCESS;
+}
+
 extern "C" RK_S32 RK_MPI_VENC_DestroyChn(VENC_CHN VeChn) {
     if (!rockit::sys_ready()) {
         return status(RK_ERR_VENC_SYS_NOTREADY);

@@ -273,6 +273,11 @@ bool VencChannel::receiving() {
     return receiving_;
 }
 
+void VencChannel::request_idr() {
+    std::lock_guard lock(mutex_);
+    idr_requested_ = true;
+}
+
 uint32_t VencChannel::start_recv(int32_t frames) {
     if (frames == 0 || frames < -1) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
@@ -394,18 +399,20 @@ void VencChannel::run() {
         queued_inputs_.pop_front();
         int output = free_streams_.front();
         free_streams_.pop_front();
+        const bool idr = idr_requested_;
+        idr_requested_ = false;
         lock.unlock();
-        encode_one(input, output);
+        encode_one(input, output, idr);
         lock.lock();
     }
 }
 
 // Called on the encoder thread without the lock; the input and output slots
 // belong to it until it hands them back here.
-void VencChannel::encode_one(int input_slot, int output_slot) {
+void VencChannel::encode_one(int input_slot, int output_slot, bool idr) {
     Input &input = *inputs_[static_cast<size_t>(input_slot)];
     input.picture.i_pts = next_pts_++;
-    input.picture.i_type = X264_TYPE_AUTO;
+    input.picture.i_type = idr ? X264_TYPE_IDR : X264_TYPE_AUTO;
     x264_nal_t *nals = nullptr;
     int nal_count = 0;
     x264_picture_t picture_out;

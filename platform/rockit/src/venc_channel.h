@@ -62,12 +62,15 @@ class VencChannel {
     // buffers. Calls still in progress return RK_ERR_VENC_UNEXIST.
     void shutdown();
     bool receiving();
+    // The next picture the encoder thread takes up is coded as an IDR
+    // picture, with SPS and PPS in front of it.
+    void request_idr();
 
    private:
     explicit VencChannel(const VencConfig &config);
     uint32_t open();
     void run();
-    void encode_one(int input, int output);
+    void encode_one(int input, int output, bool idr);
 
     struct Input;
     struct Ready {
@@ -96,6 +99,7 @@ class VencChannel {
     bool receiving_ = false;
     int64_t frames_left_ = -1;  // -1: no limit
     bool closed_ = false;
+    bool idr_requested_ = false;
     uint32_t next_seq_ = 0;
     int64_t next_pts_ = 0;  // x264's own frame counter
     std::thread worker_;
