@@ -1,5 +1,6 @@
 // About screen: the operating system and application versions.
 #include "ui.h"
+#include "ui_helpers.h"
 
 lv_obj_t *ui_About_Screen = nullptr;
 lv_obj_t *ui_About_Container_0 = nullptr;
@@ -21,14 +22,14 @@ void ui_About_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_About_Screen, LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
     lv_obj_set_style_bg_color(ui_About_Screen, lv_color_hex(0x000000),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_bg_opa(ui_About_Screen, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_left(ui_About_Screen, 44, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_right(ui_About_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_top(ui_About_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_bottom(ui_About_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_row(ui_About_Screen, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_About_Screen, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_bg_opa(ui_About_Screen, 255, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_left(ui_About_Screen, 44, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_right(ui_About_Screen, 24, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_top(ui_About_Screen, 24, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_bottom(ui_About_Screen, 24, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_row(ui_About_Screen, 16, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_About_Screen, 0, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_About_Container_0 = lv_obj_create(ui_About_Screen);
     lv_obj_remove_style_all(ui_About_Container_0);
@@ -41,8 +42,9 @@ void ui_About_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_About_Container_0, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_About_Container_0, LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_About_Container_0, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_About_Container_0, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_About_Container_0, 16, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_About_Container_0, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_About_Container_1 = lv_obj_create(ui_About_Container_0);
     lv_obj_remove_style_all(ui_About_Container_1);
@@ -58,14 +60,18 @@ void ui_About_Screen_screen_init(void) {
     lv_obj_set_width(ui_About_Header_Back_Button, 32);
     lv_obj_set_height(ui_About_Header_Back_Button, 32);
     lv_obj_set_align(ui_About_Header_Back_Button, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_About_Header_Back_Button, 10000, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_radius(ui_About_Header_Back_Button, 10000,
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_About_Header_Back_Button, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_bg_opa(ui_About_Header_Back_Button, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_radius(ui_About_Header_Back_Button, 10000, LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_bg_opa(ui_About_Header_Back_Button, 255,
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_radius(ui_About_Header_Back_Button, 10000,
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_About_Header_Back_Button, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
-    lv_obj_set_style_bg_opa(ui_About_Header_Back_Button, 255, LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
+    lv_obj_set_style_bg_opa(ui_About_Header_Back_Button, 255,
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_About_Header_Back_Button_Icon = lv_img_create(ui_About_Header_Back_Button);
     lv_obj_set_width(ui_About_Header_Back_Button_Icon, LV_SIZE_CONTENT);
@@ -81,11 +87,11 @@ void ui_About_Screen_screen_init(void) {
     lv_obj_set_align(ui_About_Header_Page_Name_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_About_Header_Page_Name_Label, "About");
     lv_obj_set_style_text_color(ui_About_Header_Page_Name_Label, lv_color_hex(0x1D4ED8),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_About_Header_Page_Name_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_About_Header_Page_Name_Label, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_About_Container_2 = lv_obj_create(ui_About_Screen);
     lv_obj_remove_style_all(ui_About_Container_2);
@@ -96,8 +102,9 @@ void ui_About_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_About_Container_2, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_About_Container_2, LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_About_Container_2, 4, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_About_Container_2, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_About_Container_2, 4, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_About_Container_2, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_About_Content_Operating_System_Version_Headline_Label =
         lv_label_create(ui_About_Container_2);
@@ -106,11 +113,12 @@ void ui_About_Screen_screen_init(void) {
     lv_obj_set_align(ui_About_Content_Operating_System_Version_Headline_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_About_Content_Operating_System_Version_Headline_Label, "Operating System");
     lv_obj_set_style_text_color(ui_About_Content_Operating_System_Version_Headline_Label,
-                                lv_color_hex(0x94A3B8), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0x94A3B8),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_About_Content_Operating_System_Version_Headline_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_About_Content_Operating_System_Version_Headline_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_About_Content_Operating_System_Version_ContentLabel = lv_label_create(ui_About_Container_2);
     lv_obj_set_width(ui_About_Content_Operating_System_Version_ContentLabel, lv_pct(100));
@@ -119,11 +127,12 @@ void ui_About_Screen_screen_init(void) {
     lv_label_set_text(ui_About_Content_Operating_System_Version_ContentLabel,
                       "Linux 5.4.0-139-generic");
     lv_obj_set_style_text_color(ui_About_Content_Operating_System_Version_ContentLabel,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_About_Content_Operating_System_Version_ContentLabel, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_About_Content_Operating_System_Version_ContentLabel,
-                               &ui_font_Font_Book_18, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_18, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_About_Container_3 = lv_obj_create(ui_About_Screen);
     lv_obj_remove_style_all(ui_About_Container_3);
@@ -134,9 +143,11 @@ void ui_About_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_About_Container_3, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_About_Container_3, LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
-    lv_obj_set_style_clip_corner(ui_About_Container_3, false, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_row(ui_About_Container_3, 4, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_About_Container_3, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_clip_corner(ui_About_Container_3, false,
+                                 ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_row(ui_About_Container_3, 4, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_About_Container_3, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_About_Content_App_Version_Headline_Label = lv_label_create(ui_About_Container_3);
     lv_obj_set_width(ui_About_Content_App_Version_Headline_Label, LV_SIZE_CONTENT);
@@ -144,11 +155,11 @@ void ui_About_Screen_screen_init(void) {
     lv_obj_set_align(ui_About_Content_App_Version_Headline_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_About_Content_App_Version_Headline_Label, "Tavrin");
     lv_obj_set_style_text_color(ui_About_Content_App_Version_Headline_Label, lv_color_hex(0x94A3B8),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_About_Content_App_Version_Headline_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_About_Content_App_Version_Headline_Label, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_About_Content_App_Version_Content_Label = lv_label_create(ui_About_Container_3);
     lv_obj_set_width(ui_About_Content_App_Version_Content_Label, lv_pct(100));
@@ -156,11 +167,11 @@ void ui_About_Screen_screen_init(void) {
     lv_obj_set_align(ui_About_Content_App_Version_Content_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_About_Content_App_Version_Content_Label, "v1.0.4");
     lv_obj_set_style_text_color(ui_About_Content_App_Version_Content_Label, lv_color_hex(0xFFFFFF),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_About_Content_App_Version_Content_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_About_Content_App_Version_Content_Label, &ui_font_Font_Book_18,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     lv_obj_add_event_cb(ui_About_Header_Back_Button, ui_event_About_Header_Back_Button,
                         LV_EVENT_ALL, nullptr);

@@ -1,5 +1,6 @@
 // Boot screen: the boot logo on black, shown first after start-up.
 #include "ui.h"
+#include "ui_helpers.h"
 
 lv_obj_t *ui_Boot_Screen = nullptr;
 lv_obj_t *ui_Boot_Container_0 = nullptr;
@@ -13,14 +14,14 @@ void ui_Boot_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_Boot_Screen, LV_FLEX_ALIGN_SPACE_BETWEEN, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
     lv_obj_set_style_bg_color(ui_Boot_Screen, lv_color_hex(0x000000),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_bg_opa(ui_Boot_Screen, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_left(ui_Boot_Screen, 44, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_right(ui_Boot_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_top(ui_Boot_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_bottom(ui_Boot_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_row(ui_Boot_Screen, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_Boot_Screen, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_bg_opa(ui_Boot_Screen, 255, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_left(ui_Boot_Screen, 44, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_right(ui_Boot_Screen, 24, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_top(ui_Boot_Screen, 24, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_bottom(ui_Boot_Screen, 24, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_row(ui_Boot_Screen, 16, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_Boot_Screen, 0, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Boot_Container_0 = lv_obj_create(ui_Boot_Screen);
     lv_obj_remove_style_all(ui_Boot_Container_0);
@@ -31,8 +32,9 @@ void ui_Boot_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Boot_Container_0, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_Boot_Container_0, LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Boot_Container_0, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_Boot_Container_0, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Boot_Container_0, 24, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_Boot_Container_0, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Boot_Container_1 = lv_obj_create(ui_Boot_Container_0);
     lv_obj_remove_style_all(ui_Boot_Container_1);

@@ -1,6 +1,7 @@
 // Manual DHCP wizard: an address header above a keypad; the keys only show their pressed
 // look, Cancel leads back to the Network screen.
 #include "ui.h"
+#include "ui_helpers.h"
 
 lv_obj_t *ui_Manual_Dhcp_Wizard_Screen = nullptr;
 lv_obj_t *ui_Manual_Dhcp_Wizard_Container_0 = nullptr;
@@ -50,14 +51,21 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Screen, LV_FLEX_ALIGN_SPACE_BETWEEN,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Screen, lv_color_hex(0x000000),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Screen, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_left(ui_Manual_Dhcp_Wizard_Screen, 36, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_right(ui_Manual_Dhcp_Wizard_Screen, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_top(ui_Manual_Dhcp_Wizard_Screen, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_bottom(ui_Manual_Dhcp_Wizard_Screen, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Screen, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Screen, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Screen, 255,
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_left(ui_Manual_Dhcp_Wizard_Screen, 36,
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_right(ui_Manual_Dhcp_Wizard_Screen, 16,
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_top(ui_Manual_Dhcp_Wizard_Screen, 16,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_bottom(ui_Manual_Dhcp_Wizard_Screen, 16,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Screen, 16,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Screen, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Container_0 = lv_obj_create(ui_Manual_Dhcp_Wizard_Screen);
     lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_0);
@@ -70,9 +78,9 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_0, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
     lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_0, 16,
-                             LV_PART_MAIN | LV_STATE_DEFAULT);
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_0, 0,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Container_1 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_0);
     lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_1);
@@ -91,15 +99,15 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Header_IP_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Header_IP_Label, "192.168.255.255");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Header_IP_Label, lv_color_hex(0xFFFFFF),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Header_IP_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_letter_space(ui_Manual_Dhcp_Wizard_Header_IP_Label, 0,
-                                       LV_PART_MAIN | LV_STATE_DEFAULT);
+                                       ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_line_space(ui_Manual_Dhcp_Wizard_Header_IP_Label, 0,
-                                     LV_PART_MAIN | LV_STATE_DEFAULT);
+                                     ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Header_IP_Label, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Header_IP_Type = lv_label_create(ui_Manual_Dhcp_Wizard_Container_1);
     lv_obj_set_width(ui_Manual_Dhcp_Wizard_Header_IP_Type, LV_SIZE_CONTENT);
@@ -107,11 +115,11 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Header_IP_Type, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Header_IP_Type, "Subnet");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Header_IP_Type, lv_color_hex(0x94A3B8),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Header_IP_Type, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Header_IP_Type, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Container_2 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_0);
     lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_2);
@@ -123,9 +131,10 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_2, LV_FLEX_FLOW_ROW);
     lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_2, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_2, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_2, 0,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_2, 8,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Container_3 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_2);
     lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_3);
@@ -139,9 +148,10 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_3, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_3, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_3, 7, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_3, 7,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_3, 7,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Container_4 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_3);
     lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_4);
@@ -153,9 +163,10 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_4, LV_FLEX_FLOW_ROW);
     lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_4, LV_FLEX_ALIGN_SPACE_BETWEEN,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_4, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_4, 0,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_4, 7,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_1 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_4);
@@ -163,21 +174,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_1,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_1);
@@ -186,11 +198,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label, "1");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_2 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_4);
@@ -198,21 +211,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_2,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_2);
@@ -221,11 +235,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label, "2");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_3 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_4);
@@ -233,21 +248,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_3,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_3);
@@ -256,11 +272,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label, "3");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Container_5 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_3);
     lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_5);
@@ -272,9 +289,10 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_5, LV_FLEX_FLOW_ROW);
     lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_5, LV_FLEX_ALIGN_SPACE_BETWEEN,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_5, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_5, 0,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_5, 7,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_4 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_5);
@@ -282,21 +300,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_4,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_4);
@@ -305,11 +324,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label, "4");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_5 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_5);
@@ -317,21 +337,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_5,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_5);
@@ -340,11 +361,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label, "5");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_6 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_5);
@@ -352,21 +374,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_6,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_6);
@@ -375,11 +398,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label, "6");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Container_6 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_3);
     lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_6);
@@ -391,9 +415,10 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_6, LV_FLEX_FLOW_ROW);
     lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_6, LV_FLEX_ALIGN_SPACE_BETWEEN,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_6, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_6, 0,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_6, 7,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_7 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_6);
@@ -401,21 +426,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_7,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_7);
@@ -424,11 +450,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label, "7");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_8 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_6);
@@ -436,21 +463,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_8,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_8);
@@ -459,11 +487,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label, "8");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_9 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_6);
@@ -471,21 +500,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_9,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_9);
@@ -494,11 +524,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label, "9");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Container_7 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_3);
     lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_7);
@@ -510,9 +541,10 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_7, LV_FLEX_FLOW_ROW);
     lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_7, LV_FLEX_ALIGN_SPACE_BETWEEN,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_7, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_7, 0,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_7, 7,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_10 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_7);
@@ -520,21 +552,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_10,
-                              lv_color_hex(0x262626), LV_PART_MAIN | LV_STATE_DEFAULT);
+                              lv_color_hex(0x262626), ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_10,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_10,
-                              lv_color_hex(0x2E2E2E), LV_PART_MAIN | LV_STATE_PRESSED);
+                              lv_color_hex(0x2E2E2E), ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_10);
@@ -543,11 +576,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label, ".");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_11 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_7);
@@ -555,21 +589,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_11,
-                              lv_color_hex(0x262626), LV_PART_MAIN | LV_STATE_DEFAULT);
+                              lv_color_hex(0x262626), ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_11,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_11,
-                              lv_color_hex(0x2E2E2E), LV_PART_MAIN | LV_STATE_PRESSED);
+                              lv_color_hex(0x2E2E2E), ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label =
         lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_11);
@@ -578,11 +613,12 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label, "0");
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label,
-                                lv_color_hex(0x808080), LV_PART_MAIN | LV_STATE_PRESSED);
+                                lv_color_hex(0x808080),
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label, 0,
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label,
-                               &ui_font_Font_Book_20, LV_PART_MAIN | LV_STATE_DEFAULT);
+                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_12 =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_7);
@@ -590,21 +626,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_12,
-                              lv_color_hex(0x262626), LV_PART_MAIN | LV_STATE_DEFAULT);
+                              lv_color_hex(0x262626), ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_12,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_12,
-                              lv_color_hex(0x2E2E2E), LV_PART_MAIN | LV_STATE_PRESSED);
+                              lv_color_hex(0x2E2E2E), ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_12_Label =
         lv_img_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_12);
@@ -625,9 +662,10 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_8, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_8, LV_FLEX_ALIGN_SPACE_BETWEEN,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_8, 7, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_8, 7,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_8, 0,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel =
         lv_btn_create(ui_Manual_Dhcp_Wizard_Container_8);
@@ -635,17 +673,17 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel,
-                              lv_color_hex(0x262626), LV_PART_MAIN | LV_STATE_DEFAULT);
+                              lv_color_hex(0x262626), ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel,
-                              lv_color_hex(0x2E2E2E), LV_PART_MAIN | LV_STATE_PRESSED);
+                              lv_color_hex(0x2E2E2E), ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label =
         lv_img_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel);
@@ -664,21 +702,22 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 1);
     lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm,
-                              lv_color_hex(0x262626), LV_PART_MAIN | LV_STATE_DEFAULT);
+                              lv_color_hex(0x262626), ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_border_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm,
-                                  lv_color_hex(0x000000), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                  lv_color_hex(0x000000),
+                                  ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_border_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 0,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm,
-                              lv_color_hex(0x2E2E2E), LV_PART_MAIN | LV_STATE_PRESSED);
+                              lv_color_hex(0x2E2E2E), ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label =
         lv_img_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm);

@@ -1,5 +1,6 @@
 // Network Setup Failed screen: the DHCP failure notice with a way to the Network screen.
 #include "ui.h"
+#include "ui_helpers.h"
 
 lv_obj_t *ui_Network_Setup_Failed_Screen = nullptr;
 lv_obj_t *ui_Network_Setup_Failed_Container_0 = nullptr;
@@ -21,15 +22,21 @@ void ui_Network_Setup_Failed_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_Network_Setup_Failed_Screen, LV_FLEX_ALIGN_SPACE_BETWEEN,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
     lv_obj_set_style_bg_color(ui_Network_Setup_Failed_Screen, lv_color_hex(0x000000),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_bg_opa(ui_Network_Setup_Failed_Screen, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_left(ui_Network_Setup_Failed_Screen, 44, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_right(ui_Network_Setup_Failed_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_top(ui_Network_Setup_Failed_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_bg_opa(ui_Network_Setup_Failed_Screen, 255,
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_left(ui_Network_Setup_Failed_Screen, 44,
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_right(ui_Network_Setup_Failed_Screen, 24,
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_top(ui_Network_Setup_Failed_Screen, 24,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_bottom(ui_Network_Setup_Failed_Screen, 24,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_row(ui_Network_Setup_Failed_Screen, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_Network_Setup_Failed_Screen, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_row(ui_Network_Setup_Failed_Screen, 16,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_Network_Setup_Failed_Screen, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Network_Setup_Failed_Container_0 = lv_obj_create(ui_Network_Setup_Failed_Screen);
     lv_obj_remove_style_all(ui_Network_Setup_Failed_Container_0);
@@ -42,9 +49,9 @@ void ui_Network_Setup_Failed_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_Network_Setup_Failed_Container_0, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
     lv_obj_set_style_pad_row(ui_Network_Setup_Failed_Container_0, 24,
-                             LV_PART_MAIN | LV_STATE_DEFAULT);
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Network_Setup_Failed_Container_0, 0,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Network_Setup_Failed_Container_1 = lv_obj_create(ui_Network_Setup_Failed_Container_0);
     lv_obj_remove_style_all(ui_Network_Setup_Failed_Container_1);
@@ -102,13 +109,13 @@ void ui_Network_Setup_Failed_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_Network_Setup_Failed_Container_4, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
     lv_obj_set_style_pad_left(ui_Network_Setup_Failed_Container_4, 0,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_right(ui_Network_Setup_Failed_Container_4, 0,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_top(ui_Network_Setup_Failed_Container_4, 0,
-                             LV_PART_MAIN | LV_STATE_DEFAULT);
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_bottom(ui_Network_Setup_Failed_Container_4, 16,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Network_Setup_Failed_Content_Headline = lv_label_create(ui_Network_Setup_Failed_Container_4);
     lv_obj_set_width(ui_Network_Setup_Failed_Content_Headline, lv_pct(100));
@@ -116,13 +123,13 @@ void ui_Network_Setup_Failed_Screen_screen_init(void) {
     lv_obj_set_align(ui_Network_Setup_Failed_Content_Headline, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Network_Setup_Failed_Content_Headline, "DHCP Error");
     lv_obj_set_style_text_color(ui_Network_Setup_Failed_Content_Headline, lv_color_hex(0xFFFFFF),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Network_Setup_Failed_Content_Headline, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_align(ui_Network_Setup_Failed_Content_Headline, LV_TEXT_ALIGN_CENTER,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Network_Setup_Failed_Content_Headline, &ui_font_Font_Bold_30,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Network_Setup_Failed_Content_Sub_Title =
         lv_label_create(ui_Network_Setup_Failed_Container_4);
@@ -131,13 +138,13 @@ void ui_Network_Setup_Failed_Screen_screen_init(void) {
     lv_obj_set_align(ui_Network_Setup_Failed_Content_Sub_Title, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Network_Setup_Failed_Content_Sub_Title, "Cannot obtain IP address");
     lv_obj_set_style_text_color(ui_Network_Setup_Failed_Content_Sub_Title, lv_color_hex(0xFFFFFF),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Network_Setup_Failed_Content_Sub_Title, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_align(ui_Network_Setup_Failed_Content_Sub_Title, LV_TEXT_ALIGN_CENTER,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Network_Setup_Failed_Content_Sub_Title, &ui_font_Font_Book_16,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Network_Setup_Failed_Content_Button = lv_btn_create(ui_Network_Setup_Failed_Container_3);
     lv_obj_set_width(ui_Network_Setup_Failed_Content_Button, lv_pct(100));
@@ -147,25 +154,25 @@ void ui_Network_Setup_Failed_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_Network_Setup_Failed_Content_Button, LV_FLEX_ALIGN_SPACE_BETWEEN,
                           LV_FLEX_ALIGN_CENTER, LV_FLEX_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Network_Setup_Failed_Content_Button, 8,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Network_Setup_Failed_Content_Button, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Network_Setup_Failed_Content_Button, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_left(ui_Network_Setup_Failed_Content_Button, 16,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_right(ui_Network_Setup_Failed_Content_Button, 16,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_top(ui_Network_Setup_Failed_Content_Button, 16,
-                             LV_PART_MAIN | LV_STATE_DEFAULT);
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_bottom(ui_Network_Setup_Failed_Content_Button, 20,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Network_Setup_Failed_Content_Button, 8,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Network_Setup_Failed_Content_Button, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Network_Setup_Failed_Content_Button, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Network_Setup_Failed_Content_Button_Label =
         lv_label_create(ui_Network_Setup_Failed_Content_Button);
@@ -174,11 +181,12 @@ void ui_Network_Setup_Failed_Screen_screen_init(void) {
     lv_obj_set_align(ui_Network_Setup_Failed_Content_Button_Label, LV_ALIGN_LEFT_MID);
     lv_label_set_text(ui_Network_Setup_Failed_Content_Button_Label, "Network Settings");
     lv_obj_set_style_text_color(ui_Network_Setup_Failed_Content_Button_Label,
-                                lv_color_hex(0xFFFFFF), LV_PART_MAIN | LV_STATE_DEFAULT);
+                                lv_color_hex(0xFFFFFF),
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Network_Setup_Failed_Content_Button_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Network_Setup_Failed_Content_Button_Label, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Network_Setup_Failed_Content_Button_Icon =
         lv_img_create(ui_Network_Setup_Failed_Content_Button);

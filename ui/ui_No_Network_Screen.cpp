@@ -1,5 +1,6 @@
 // No Network screen: the notice that no Ethernet cable is connected.
 #include "ui.h"
+#include "ui_helpers.h"
 
 lv_obj_t *ui_No_Network_Screen = nullptr;
 lv_obj_t *ui_No_Network_Container_0 = nullptr;
@@ -19,14 +20,18 @@ void ui_No_Network_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_No_Network_Screen, LV_FLEX_ALIGN_SPACE_BETWEEN, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
     lv_obj_set_style_bg_color(ui_No_Network_Screen, lv_color_hex(0x000000),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_bg_opa(ui_No_Network_Screen, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_left(ui_No_Network_Screen, 44, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_right(ui_No_Network_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_top(ui_No_Network_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_bottom(ui_No_Network_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_row(ui_No_Network_Screen, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_No_Network_Screen, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_bg_opa(ui_No_Network_Screen, 255, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_left(ui_No_Network_Screen, 44,
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_right(ui_No_Network_Screen, 24,
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_top(ui_No_Network_Screen, 24, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_bottom(ui_No_Network_Screen, 24,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_row(ui_No_Network_Screen, 16, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_No_Network_Screen, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_No_Network_Container_0 = lv_obj_create(ui_No_Network_Screen);
     lv_obj_remove_style_all(ui_No_Network_Container_0);
@@ -37,8 +42,10 @@ void ui_No_Network_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_No_Network_Container_0, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_No_Network_Container_0, LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_No_Network_Container_0, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_No_Network_Container_0, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_No_Network_Container_0, 24,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_No_Network_Container_0, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_No_Network_Container_1 = lv_obj_create(ui_No_Network_Container_0);
     lv_obj_remove_style_all(ui_No_Network_Container_1);
@@ -88,10 +95,14 @@ void ui_No_Network_Screen_screen_init(void) {
     lv_obj_set_height(ui_No_Network_Container_4, LV_SIZE_CONTENT);
     lv_obj_set_align(ui_No_Network_Container_4, LV_ALIGN_CENTER);
     lv_obj_clear_flag(ui_No_Network_Container_4, LV_OBJ_FLAG_CLICKABLE | LV_OBJ_FLAG_SCROLLABLE);
-    lv_obj_set_style_pad_left(ui_No_Network_Container_4, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_right(ui_No_Network_Container_4, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_top(ui_No_Network_Container_4, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_bottom(ui_No_Network_Container_4, 8, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_left(ui_No_Network_Container_4, 0,
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_right(ui_No_Network_Container_4, 0,
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_top(ui_No_Network_Container_4, 0,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_bottom(ui_No_Network_Container_4, 8,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_No_Network_Content_Icon = lv_img_create(ui_No_Network_Container_4);
     lv_obj_set_width(ui_No_Network_Content_Icon, LV_SIZE_CONTENT);
@@ -107,10 +118,11 @@ void ui_No_Network_Screen_screen_init(void) {
     lv_obj_set_align(ui_No_Network_Content_Headline, LV_ALIGN_CENTER);
     lv_label_set_text(ui_No_Network_Content_Headline, "No Network");
     lv_obj_set_style_text_color(ui_No_Network_Content_Headline, lv_color_hex(0xFFFFFF),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_text_opa(ui_No_Network_Content_Headline, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_text_opa(ui_No_Network_Content_Headline, 255,
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_No_Network_Content_Headline, &ui_font_Font_Bold_30,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_No_Network_Content_Sub_Title = lv_label_create(ui_No_Network_Container_3);
     lv_obj_set_width(ui_No_Network_Content_Sub_Title, LV_SIZE_CONTENT);
@@ -118,11 +130,11 @@ void ui_No_Network_Screen_screen_init(void) {
     lv_obj_set_align(ui_No_Network_Content_Sub_Title, LV_ALIGN_CENTER);
     lv_label_set_text(ui_No_Network_Content_Sub_Title, "Connect Ethernet cable");
     lv_obj_set_style_text_color(ui_No_Network_Content_Sub_Title, lv_color_hex(0xFFFFFF),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_No_Network_Content_Sub_Title, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_No_Network_Content_Sub_Title, &ui_font_Font_Book_16,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     lv_obj_add_event_cb(ui_No_Network_Screen, ui_event_No_Network_Screen, LV_EVENT_ALL, nullptr);
 }

@@ -1,6 +1,7 @@
 // Reset Device screen: the reset instruction and the "Hold to reset" button, which only
 // shows its pressed look.
 #include "ui.h"
+#include "ui_helpers.h"
 
 lv_obj_t *ui_Reset_Device_Screen = nullptr;
 lv_obj_t *ui_Reset_Container_0 = nullptr;
@@ -20,14 +21,21 @@ void ui_Reset_Device_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_Reset_Device_Screen, LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
     lv_obj_set_style_bg_color(ui_Reset_Device_Screen, lv_color_hex(0x000000),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_bg_opa(ui_Reset_Device_Screen, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_left(ui_Reset_Device_Screen, 44, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_right(ui_Reset_Device_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_top(ui_Reset_Device_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_bottom(ui_Reset_Device_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_row(ui_Reset_Device_Screen, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_Reset_Device_Screen, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_bg_opa(ui_Reset_Device_Screen, 255,
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_left(ui_Reset_Device_Screen, 44,
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_right(ui_Reset_Device_Screen, 24,
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_top(ui_Reset_Device_Screen, 24,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_bottom(ui_Reset_Device_Screen, 24,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_row(ui_Reset_Device_Screen, 0,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_Reset_Device_Screen, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Reset_Container_0 = lv_obj_create(ui_Reset_Device_Screen);
     lv_obj_remove_style_all(ui_Reset_Container_0);
@@ -40,8 +48,9 @@ void ui_Reset_Device_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Reset_Container_0, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_Reset_Container_0, LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Reset_Container_0, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_Reset_Container_0, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Reset_Container_0, 16, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_Reset_Container_0, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Reset_Container_1 = lv_obj_create(ui_Reset_Container_0);
     lv_obj_remove_style_all(ui_Reset_Container_1);
@@ -58,17 +67,17 @@ void ui_Reset_Device_Screen_screen_init(void) {
     lv_obj_set_height(ui_Reset_Device_Header_Back_Button, 32);
     lv_obj_set_align(ui_Reset_Device_Header_Back_Button, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Reset_Device_Header_Back_Button, 10000,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Reset_Device_Header_Back_Button, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Reset_Device_Header_Back_Button, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_radius(ui_Reset_Device_Header_Back_Button, 10000,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Reset_Device_Header_Back_Button, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Reset_Device_Header_Back_Button, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Reset_Device_Header_Back_Button_Icon = lv_img_create(ui_Reset_Device_Header_Back_Button);
     lv_obj_set_width(ui_Reset_Device_Header_Back_Button_Icon, LV_SIZE_CONTENT);
@@ -84,11 +93,11 @@ void ui_Reset_Device_Screen_screen_init(void) {
     lv_obj_set_align(ui_Reset_Device_Header_Page_Name_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Reset_Device_Header_Page_Name_Label, "Reset Device");
     lv_obj_set_style_text_color(ui_Reset_Device_Header_Page_Name_Label, lv_color_hex(0x1D4ED8),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Reset_Device_Header_Page_Name_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Reset_Device_Header_Page_Name_Label, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Reset_Container_2 = lv_obj_create(ui_Reset_Device_Screen);
     lv_obj_remove_style_all(ui_Reset_Container_2);
@@ -99,8 +108,9 @@ void ui_Reset_Device_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Reset_Container_2, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_Reset_Container_2, LV_FLEX_ALIGN_CENTER, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Reset_Container_2, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_Reset_Container_2, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Reset_Container_2, 16, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_Reset_Container_2, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Reset_Content_Headline_Label = lv_label_create(ui_Reset_Container_2);
     lv_obj_set_width(ui_Reset_Content_Headline_Label, lv_pct(100));
@@ -108,46 +118,62 @@ void ui_Reset_Device_Screen_screen_init(void) {
     lv_obj_set_align(ui_Reset_Content_Headline_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Reset_Content_Headline_Label, "Press and hold for\n20 seconds");
     lv_obj_set_style_text_color(ui_Reset_Content_Headline_Label, lv_color_hex(0xFFFFFF),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Reset_Content_Headline_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_letter_space(ui_Reset_Content_Headline_Label, 0,
-                                       LV_PART_MAIN | LV_STATE_DEFAULT);
+                                       ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_line_space(ui_Reset_Content_Headline_Label, 8,
-                                     LV_PART_MAIN | LV_STATE_DEFAULT);
+                                     ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_align(ui_Reset_Content_Headline_Label, LV_TEXT_ALIGN_LEFT,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Reset_Content_Headline_Label, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Reset_Content_Button = lv_btn_create(ui_Reset_Container_2);
     lv_obj_set_width(ui_Reset_Content_Button, lv_pct(100));
     lv_obj_set_height(ui_Reset_Content_Button, 54);
     lv_obj_set_align(ui_Reset_Content_Button, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Reset_Content_Button, 8, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_radius(ui_Reset_Content_Button, 8,
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Reset_Content_Button, lv_color_hex(0xDC2626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_bg_opa(ui_Reset_Content_Button, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_bg_opa(ui_Reset_Content_Button, 255,
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_border_color(ui_Reset_Content_Button, lv_color_hex(0x000000),
-                                  LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_border_opa(ui_Reset_Content_Button, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_border_width(ui_Reset_Content_Button, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_left(ui_Reset_Content_Button, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_right(ui_Reset_Content_Button, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_top(ui_Reset_Content_Button, 20, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_bottom(ui_Reset_Content_Button, 20, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_radius(ui_Reset_Content_Button, 8, LV_PART_MAIN | LV_STATE_PRESSED);
+                                  ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_border_opa(ui_Reset_Content_Button, 255,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_border_width(ui_Reset_Content_Button, 0,
+                                  ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_left(ui_Reset_Content_Button, 16,
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_right(ui_Reset_Content_Button, 0,
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_top(ui_Reset_Content_Button, 20,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_bottom(ui_Reset_Content_Button, 20,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_radius(ui_Reset_Content_Button, 8,
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Reset_Content_Button, lv_color_hex(0xEF2A2A),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
-    lv_obj_set_style_bg_opa(ui_Reset_Content_Button, 255, LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
+    lv_obj_set_style_bg_opa(ui_Reset_Content_Button, 255,
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_border_color(ui_Reset_Content_Button, lv_color_hex(0x000000),
-                                  LV_PART_MAIN | LV_STATE_PRESSED);
-    lv_obj_set_style_border_opa(ui_Reset_Content_Button, 255, LV_PART_MAIN | LV_STATE_PRESSED);
-    lv_obj_set_style_border_width(ui_Reset_Content_Button, 0, LV_PART_MAIN | LV_STATE_PRESSED);
-    lv_obj_set_style_pad_left(ui_Reset_Content_Button, 16, LV_PART_MAIN | LV_STATE_PRESSED);
-    lv_obj_set_style_pad_right(ui_Reset_Content_Button, 0, LV_PART_MAIN | LV_STATE_PRESSED);
-    lv_obj_set_style_pad_top(ui_Reset_Content_Button, 20, LV_PART_MAIN | LV_STATE_PRESSED);
-    lv_obj_set_style_pad_bottom(ui_Reset_Content_Button, 20, LV_PART_MAIN | LV_STATE_PRESSED);
+                                  ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
+    lv_obj_set_style_border_opa(ui_Reset_Content_Button, 255,
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
+    lv_obj_set_style_border_width(ui_Reset_Content_Button, 0,
+                                  ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
+    lv_obj_set_style_pad_left(ui_Reset_Content_Button, 16,
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
+    lv_obj_set_style_pad_right(ui_Reset_Content_Button, 0,
+                               ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
+    lv_obj_set_style_pad_top(ui_Reset_Content_Button, 20,
+                             ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
+    lv_obj_set_style_pad_bottom(ui_Reset_Content_Button, 20,
+                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Reset_Content_Button_Label = lv_label_create(ui_Reset_Content_Button);
     lv_obj_set_width(ui_Reset_Content_Button_Label, LV_SIZE_CONTENT);
@@ -155,10 +181,11 @@ void ui_Reset_Device_Screen_screen_init(void) {
     lv_obj_set_align(ui_Reset_Content_Button_Label, LV_ALIGN_LEFT_MID);
     lv_label_set_text(ui_Reset_Content_Button_Label, "Hold to reset");
     lv_obj_set_style_text_color(ui_Reset_Content_Button_Label, lv_color_hex(0xFFFFFF),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_text_opa(ui_Reset_Content_Button_Label, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_text_opa(ui_Reset_Content_Button_Label, 255,
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Reset_Content_Button_Label, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     lv_obj_add_event_cb(ui_Reset_Device_Header_Back_Button,
                         ui_event_Reset_Device_Header_Back_Button, LV_EVENT_ALL, nullptr);

@@ -1,5 +1,6 @@
 // Settings Overview screen: page header and the Status and About buttons.
 #include "ui.h"
+#include "ui_helpers.h"
 
 lv_obj_t *ui_Settings_Overview_Screen = nullptr;
 lv_obj_t *ui_Settings_Overview_Container_0 = nullptr;
@@ -27,14 +28,21 @@ void ui_Settings_Overview_Screen_screen_init(void) {
     lv_obj_set_flex_align(ui_Settings_Overview_Screen, LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START);
     lv_obj_set_style_bg_color(ui_Settings_Overview_Screen, lv_color_hex(0x000000),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_bg_opa(ui_Settings_Overview_Screen, 255, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_left(ui_Settings_Overview_Screen, 44, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_right(ui_Settings_Overview_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_top(ui_Settings_Overview_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_bottom(ui_Settings_Overview_Screen, 24, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_row(ui_Settings_Overview_Screen, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_pad_column(ui_Settings_Overview_Screen, 0, LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_bg_opa(ui_Settings_Overview_Screen, 255,
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_left(ui_Settings_Overview_Screen, 44,
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_right(ui_Settings_Overview_Screen, 24,
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_top(ui_Settings_Overview_Screen, 24,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_bottom(ui_Settings_Overview_Screen, 24,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_row(ui_Settings_Overview_Screen, 16,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(ui_Settings_Overview_Screen, 0,
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Settings_Overview_Container_0 = lv_obj_create(ui_Settings_Overview_Screen);
     lv_obj_remove_style_all(ui_Settings_Overview_Container_0);
@@ -48,9 +56,10 @@ void ui_Settings_Overview_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Settings_Overview_Container_0, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_Settings_Overview_Container_0, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Settings_Overview_Container_0, 16, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Settings_Overview_Container_0, 16,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Settings_Overview_Container_0, 0,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Settings_Overview_Container_1 = lv_obj_create(ui_Settings_Overview_Container_0);
     lv_obj_remove_style_all(ui_Settings_Overview_Container_1);
@@ -68,15 +77,15 @@ void ui_Settings_Overview_Screen_screen_init(void) {
     lv_obj_set_height(ui_Settings_Overview_Header_Back_Button, 32);
     lv_obj_set_align(ui_Settings_Overview_Header_Back_Button, LV_ALIGN_CENTER);
     lv_obj_set_style_radius(ui_Settings_Overview_Header_Back_Button, 10000,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Settings_Overview_Header_Back_Button, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Settings_Overview_Header_Back_Button, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Settings_Overview_Header_Back_Button, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Settings_Overview_Header_Back_Button, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Settings_Overview_Header_Back_Button_Icon =
         lv_img_create(ui_Settings_Overview_Header_Back_Button);
@@ -93,11 +102,11 @@ void ui_Settings_Overview_Screen_screen_init(void) {
     lv_obj_set_align(ui_Settings_Overview_Header_Page_Name_Label, LV_ALIGN_CENTER);
     lv_label_set_text(ui_Settings_Overview_Header_Page_Name_Label, "Settings");
     lv_obj_set_style_text_color(ui_Settings_Overview_Header_Page_Name_Label, lv_color_hex(0x1D4ED8),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Settings_Overview_Header_Page_Name_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Settings_Overview_Header_Page_Name_Label, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Settings_Overview_Container_2 = lv_obj_create(ui_Settings_Overview_Screen);
     lv_obj_remove_style_all(ui_Settings_Overview_Container_2);
@@ -109,32 +118,35 @@ void ui_Settings_Overview_Screen_screen_init(void) {
     lv_obj_set_flex_flow(ui_Settings_Overview_Container_2, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_flex_align(ui_Settings_Overview_Container_2, LV_FLEX_ALIGN_START,
                           LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Settings_Overview_Container_2, 12, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_pad_row(ui_Settings_Overview_Container_2, 12,
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_column(ui_Settings_Overview_Container_2, 0,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Settings_Overview_Status_Button = lv_btn_create(ui_Settings_Overview_Container_2);
     lv_obj_set_width(ui_Settings_Overview_Status_Button, lv_pct(100));
     lv_obj_set_height(ui_Settings_Overview_Status_Button, LV_SIZE_CONTENT);
     lv_obj_set_align(ui_Settings_Overview_Status_Button, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Settings_Overview_Status_Button, 8, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_radius(ui_Settings_Overview_Status_Button, 8,
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Settings_Overview_Status_Button, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Settings_Overview_Status_Button, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_left(ui_Settings_Overview_Status_Button, 16,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_right(ui_Settings_Overview_Status_Button, 0,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_top(ui_Settings_Overview_Status_Button, 20,
-                             LV_PART_MAIN | LV_STATE_DEFAULT);
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_bottom(ui_Settings_Overview_Status_Button, 20,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_radius(ui_Settings_Overview_Status_Button, 8, LV_PART_MAIN | LV_STATE_PRESSED);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_radius(ui_Settings_Overview_Status_Button, 8,
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Settings_Overview_Status_Button, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Settings_Overview_Status_Button, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Settings_Overview_Status_Button_Label = lv_label_create(ui_Settings_Overview_Status_Button);
     lv_obj_set_width(ui_Settings_Overview_Status_Button_Label, LV_SIZE_CONTENT);
@@ -142,34 +154,36 @@ void ui_Settings_Overview_Screen_screen_init(void) {
     lv_obj_set_align(ui_Settings_Overview_Status_Button_Label, LV_ALIGN_LEFT_MID);
     lv_label_set_text(ui_Settings_Overview_Status_Button_Label, "Status");
     lv_obj_set_style_text_color(ui_Settings_Overview_Status_Button_Label, lv_color_hex(0xFFFFFF),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Settings_Overview_Status_Button_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Settings_Overview_Status_Button_Label, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Settings_Overview_About_Button = lv_btn_create(ui_Settings_Overview_Container_2);
     lv_obj_set_width(ui_Settings_Overview_About_Button, lv_pct(100));
     lv_obj_set_height(ui_Settings_Overview_About_Button, LV_SIZE_CONTENT);
     lv_obj_set_align(ui_Settings_Overview_About_Button, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Settings_Overview_About_Button, 8, LV_PART_MAIN | LV_STATE_DEFAULT);
+    lv_obj_set_style_radius(ui_Settings_Overview_About_Button, 8,
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_color(ui_Settings_Overview_About_Button, lv_color_hex(0x262626),
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_bg_opa(ui_Settings_Overview_About_Button, 255,
-                            LV_PART_MAIN | LV_STATE_DEFAULT);
+                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_left(ui_Settings_Overview_About_Button, 16,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_right(ui_Settings_Overview_About_Button, 0,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_top(ui_Settings_Overview_About_Button, 20,
-                             LV_PART_MAIN | LV_STATE_DEFAULT);
+                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_pad_bottom(ui_Settings_Overview_About_Button, 20,
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_radius(ui_Settings_Overview_About_Button, 8, LV_PART_MAIN | LV_STATE_PRESSED);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_radius(ui_Settings_Overview_About_Button, 8,
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_color(ui_Settings_Overview_About_Button, lv_color_hex(0x2E2E2E),
-                              LV_PART_MAIN | LV_STATE_PRESSED);
+                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
     lv_obj_set_style_bg_opa(ui_Settings_Overview_About_Button, 255,
-                            LV_PART_MAIN | LV_STATE_PRESSED);
+                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
 
     ui_Settings_Overview_About_Button_Label = lv_label_create(ui_Settings_Overview_About_Button);
     lv_obj_set_width(ui_Settings_Overview_About_Button_Label, LV_SIZE_CONTENT);
@@ -177,11 +191,11 @@ void ui_Settings_Overview_Screen_screen_init(void) {
     lv_obj_set_align(ui_Settings_Overview_About_Button_Label, LV_ALIGN_LEFT_MID);
     lv_label_set_text(ui_Settings_Overview_About_Button_Label, "About");
     lv_obj_set_style_text_color(ui_Settings_Overview_About_Button_Label, lv_color_hex(0xFFFFFF),
-                                LV_PART_MAIN | LV_STATE_DEFAULT);
+                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_opa(ui_Settings_Overview_About_Button_Label, 255,
-                              LV_PART_MAIN | LV_STATE_DEFAULT);
+                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_text_font(ui_Settings_Overview_About_Button_Label, &ui_font_Font_Book_20,
-                               LV_PART_MAIN | LV_STATE_DEFAULT);
+                               ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     lv_obj_add_event_cb(ui_Settings_Overview_Header_Back_Button,
                         ui_event_Settings_Overview_Header_Back_Button, LV_EVENT_ALL, nullptr);

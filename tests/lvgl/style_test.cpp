@@ -1,6 +1,8 @@
 // Style lookup: state precedence, local over theme styles, inheritance, removal.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "lvgl_env.h"
 
 using namespace lvgl_test;
@@ -9,14 +11,32 @@ namespace {
 
 class StyleTest : public LvglTest {};
 
+// Parts and states are enumerators of two distinct unnamed enumerations, as in LVGL 8.3, so
+// code built here meets the same C++20 rule as against the real headers: `|` must not mix
+// them. Macros or one shared enumeration would hide that rule from the host build.
+static_assert(std::is_enum_v<decltype(LV_PART_MAIN)> && std::is_enum_v<decltype(LV_STATE_DEFAULT)>);
+static_assert(!std::is_same_v<decltype(LV_PART_MAIN), decltype(LV_STATE_DEFAULT)>);
+static_assert(std::is_same_v<decltype(LV_PART_ANY), decltype(LV_PART_MAIN)>);
+static_assert(std::is_same_v<decltype(LV_STATE_ANY), decltype(LV_STATE_DEFAULT)>);
+static_assert(std::is_same_v<lv_part_t, uint32_t> && std::is_same_v<lv_state_t, uint16_t> &&
+              std::is_same_v<lv_style_selector_t, uint32_t>);
+static_assert(LV_PART_SCROLLBAR == 0x010000 && LV_PART_ANY == 0x0F0000 &&
+              LV_STATE_PRESSED == 0x0020 && LV_STATE_USER_1 == 0x1000 && LV_STATE_ANY == 0xFFFF);
+
+constexpr lv_style_selector_t selector(lv_part_t part, lv_state_t state) {
+    return part | state;
+}
+
 uint16_t bg(lv_obj_t *o) {
     return lv_obj_get_style_bg_color(o, LV_PART_MAIN).full;
 }
 
 TEST_F(StyleTest, StateStylesApplyOnlyWhileTheObjectIsInThatState) {
     lv_obj_t *btn = lv_btn_create(fresh_screen());
-    lv_obj_set_style_bg_color(btn, lv_color_hex(0x262626), LV_PART_MAIN | LV_STATE_DEFAULT);
-    lv_obj_set_style_bg_color(btn, lv_color_hex(0x2E2E2E), LV_PART_MAIN | LV_STATE_PRESSED);
+    lv_obj_set_style_bg_color(btn, lv_color_hex(0x262626),
+                              selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_bg_color(btn, lv_color_hex(0x2E2E2E),
+                              selector(LV_PART_MAIN, LV_STATE_PRESSED));
     EXPECT_EQ(bg(btn), 0x2124);
     lv_obj_add_state(btn, LV_STATE_PRESSED);
     EXPECT_EQ(bg(btn), 0x2965);

@@ -21,8 +21,7 @@ typedef enum {
 void lv_obj_add_style(struct _lv_obj_t *obj, lv_style_t *style, lv_style_selector_t selector);
 void lv_obj_remove_style(struct _lv_obj_t *obj, lv_style_t *style, lv_style_selector_t selector);
 static inline void lv_obj_remove_style_all(struct _lv_obj_t *obj) {
-    lv_obj_remove_style(obj, NULL,
-                        (lv_style_selector_t)LV_PART_ANY | (lv_style_selector_t)LV_STATE_ANY);
+    lv_obj_remove_style(obj, NULL, LV_PART_ANY | LV_STATE_ANY);
 }
 void lv_obj_report_style_change(lv_style_t *style);
 void lv_obj_refresh_style(struct _lv_obj_t *obj, lv_part_t part, lv_style_prop_t prop);
