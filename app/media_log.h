@@ -4,9 +4,17 @@
 
 #include <rk_debug.h>
 
-#define MPI_LOG_LEVEL_ERROR 2
 #define MPI_LOG_MODULE 0x18181800
 
-#define LOG_MPI_ERR(fmt, ...)                                                                  \
-    RK_LOG(MPI_LOG_LEVEL_ERROR, MPI_LOG_MODULE, "\033[31m\033[1m" fmt "\033[0m", __FUNCTION__, \
-           __LINE__, ##__VA_ARGS__)
+// The library declares RK_LOG without a printf format attribute. This never-called
+// declaration carries one, so the compiler still checks each message's arguments
+// against its format (without evaluating them twice).
+__attribute__((format(printf, 1, 2))) static inline void mpi_log_format_check(const char *, ...) {}
+
+#define LOG_MPI_ERR(fmt, ...)                                                             \
+    do {                                                                                  \
+        if (0)                                                                            \
+            mpi_log_format_check(fmt, ##__VA_ARGS__);                                     \
+        RK_LOG(RK_DBG_ERR, MPI_LOG_MODULE, "\033[31m\033[1m" fmt "\033[0m", __FUNCTION__, \
+               __LINE__, ##__VA_ARGS__);                                                  \
+    } while (0)

@@ -18,7 +18,6 @@
 
 static const VENC_CHN VENC_CHANNEL = 0;
 enum {
-    VENC_H264_HIGH_PROFILE = 100,
     VENC_GOP = 60,
     VENC_STREAM_BUF_COUNT = 3,
     GET_STREAM_TIMEOUT_MS = 200,
@@ -55,7 +54,7 @@ static void populate_venc_attr(VENC_CHN_ATTR_S *attr, int32_t bitrate, int32_t m
     attr->stVencAttr.enPixelFormat = RK_FMT_YUV422_YUYV;
     attr->stVencAttr.enMirror = MIRROR_NONE;
     attr->stVencAttr.u32BufSize = (uint32_t)width * (uint32_t)height * 3 / 2;
-    attr->stVencAttr.u32Profile = VENC_H264_HIGH_PROFILE;
+    attr->stVencAttr.u32Profile = H264E_PROFILE_HIGH;
     attr->stVencAttr.u32PicWidth = (uint32_t)width;
     attr->stVencAttr.u32PicHeight = (uint32_t)height;
     attr->stVencAttr.u32VirWidth = round_up_even(width);
@@ -130,7 +129,7 @@ void *venc_read_stream(void *) {
             if (ret != 0) {
                 LOG_MPI_ERR("RK_MPI_VENC_ReleaseStream fail %x", ret);
             }
-        } else if ((uint32_t)ret == RK_ERR_VENC_BUF_EMPTY) {
+        } else if (ret == RK_ERR_VENC_BUF_EMPTY) {
             continue;
         } else {
             LOG_MPI_ERR("RK_MPI_VENC_GetStream fail %x", ret);

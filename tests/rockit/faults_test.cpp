@@ -9,7 +9,6 @@
 #include "test_support.h"
 
 using rockit::FaultRule;
-using rockit_test::code;
 using rockit_test::ScopedEnv;
 
 namespace {
@@ -117,7 +116,7 @@ TEST(RockitFaultInjection, NonStatusFunctionsFailTheirOwnWay) {
 TEST(RockitFaultInjection, SysInitCanFail) {
     {
         ScopedEnv env("ROCKIT_FAULTS", "RK_MPI_SYS_Init=0xA0028010");
-        EXPECT_EQ(code(RK_MPI_SYS_Init()), 0xA0028010u);
+        EXPECT_EQ(RK_MPI_SYS_Init(), RK_ERR_SYS_NOTREADY);
         EXPECT_EQ(make_pool(), MB_INVALID_POOLID);
     }
     ASSERT_EQ(RK_MPI_SYS_Init(), RK_SUCCESS);
@@ -126,7 +125,7 @@ TEST(RockitFaultInjection, SysInitCanFail) {
 
 TEST(RockitFaultInjection, MalformedRulesStopInit) {
     ScopedEnv env("ROCKIT_FAULTS", "RK_MPI_MB_GetMB@=1");
-    EXPECT_EQ(code(RK_MPI_SYS_Init()), RK_ERR_SYS_ILLEGAL_PARAM);
+    EXPECT_EQ(RK_MPI_SYS_Init(), RK_ERR_SYS_ILLEGAL_PARAM);
     EXPECT_EQ(make_pool(), MB_INVALID_POOLID);
 }
 

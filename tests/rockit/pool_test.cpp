@@ -13,8 +13,6 @@
 #include "rk_mpi_sys.h"
 #include "test_support.h"
 
-using rockit_test::code;
-
 namespace {
 
 constexpr RK_U64 kBlockSize = 64 * 1024 + 3;  // not a page multiple on purpose
@@ -51,14 +49,14 @@ class RockitPool : public ::testing::Test {
 TEST(RockitPoolNoSys, RefusedBeforeInit) {
     MB_POOL_CONFIG_S config = pool_config(1, true);
     EXPECT_EQ(RK_MPI_MB_CreatePool(&config), MB_INVALID_POOLID);
-    EXPECT_EQ(code(RK_MPI_MB_DestroyPool(0)), RK_ERR_MB_SYS_NOTREADY);
+    EXPECT_EQ(RK_MPI_MB_DestroyPool(0), RK_ERR_MB_SYS_NOTREADY);
     EXPECT_EQ(RK_MPI_MB_GetMB(0, 1, RK_FALSE), nullptr);
-    EXPECT_EQ(code(RK_MPI_SYS_Exit()), RK_ERR_SYS_NOTREADY);
+    EXPECT_EQ(RK_MPI_SYS_Exit(), RK_ERR_SYS_NOTREADY);
 }
 
 TEST_F(RockitPool, CreateAndDestroy) {
     EXPECT_EQ(RK_MPI_MB_DestroyPool(pool_), RK_SUCCESS);
-    EXPECT_EQ(code(RK_MPI_MB_DestroyPool(pool_)), RK_ERR_MB_UNEXIST);
+    EXPECT_EQ(RK_MPI_MB_DestroyPool(pool_), RK_ERR_MB_UNEXIST);
     EXPECT_EQ(RK_MPI_MB_GetMB(pool_, 1, RK_FALSE), nullptr);
 }
 
@@ -97,9 +95,9 @@ TEST_F(RockitPool, LendsEachBlockOnceAndTakesItBack) {
     EXPECT_NE(blocks[0], blocks[2]);
     EXPECT_EQ(RK_MPI_MB_GetMB(pool_, 1, RK_FALSE), nullptr);
     EXPECT_EQ(RK_MPI_MB_ReleaseMB(blocks[1]), RK_SUCCESS);
-    EXPECT_EQ(code(RK_MPI_MB_ReleaseMB(blocks[1])), RK_ERR_MB_ILLEGAL_PARAM);
+    EXPECT_EQ(RK_MPI_MB_ReleaseMB(blocks[1]), RK_ERR_MB_ILLEGAL_PARAM);
     EXPECT_EQ(RK_MPI_MB_GetMB(pool_, 1, RK_FALSE), blocks[1]);
-    EXPECT_EQ(code(RK_MPI_MB_ReleaseMB(nullptr)), RK_ERR_MB_NULL_PTR);
+    EXPECT_EQ(RK_MPI_MB_ReleaseMB(nullptr), RK_ERR_MB_NULL_PTR);
 }
 
 TEST_F(RockitPool, LazyPoolGrowsToItsCount) {
@@ -194,7 +192,7 @@ TEST_F(RockitPool, DestroyWithBlocksLentInvalidatesThem) {
     int fd = RK_MPI_MB_Handle2Fd(block);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(RK_MPI_MB_DestroyPool(pool_), RK_SUCCESS);
-    EXPECT_EQ(code(RK_MPI_MB_ReleaseMB(block)), RK_ERR_MB_UNEXIST);
+    EXPECT_EQ(RK_MPI_MB_ReleaseMB(block), RK_ERR_MB_UNEXIST);
     EXPECT_EQ(RK_MPI_MB_Handle2Fd(block), -1);
     EXPECT_EQ(RK_MPI_MB_Handle2VirAddr(block), nullptr);
     EXPECT_EQ(RK_MPI_MMZ_Fd2Handle(fd), nullptr);
@@ -206,14 +204,14 @@ TEST_F(RockitPool, DestroyWithBlocksLentInvalidatesThem) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_NE(RK_MPI_MB_GetMB(again, 1, RK_FALSE), block);
     }
-    EXPECT_EQ(code(RK_MPI_MB_ReleaseMB(block)), RK_ERR_MB_UNEXIST);
+    EXPECT_EQ(RK_MPI_MB_ReleaseMB(block), RK_ERR_MB_UNEXIST);
 }
 
 TEST_F(RockitPool, ExitFreesEverything) {
     ASSERT_NE(RK_MPI_MB_GetMB(pool_, 1, RK_FALSE), nullptr);
     ASSERT_EQ(RK_MPI_SYS_Exit(), RK_SUCCESS);
     ASSERT_EQ(RK_MPI_SYS_Init(), RK_SUCCESS);
-    EXPECT_EQ(code(RK_MPI_MB_DestroyPool(pool_)), RK_ERR_MB_UNEXIST);
+    EXPECT_EQ(RK_MPI_MB_DestroyPool(pool_), RK_ERR_MB_UNEXIST);
 }
 
 }  // namespace

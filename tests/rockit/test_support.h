@@ -54,8 +54,4 @@ inline std::string make_temp_dir() {
     return dir != nullptr ? std::string(dir) : std::string();
 }
 
-inline RK_U32 code(RK_S32 ret) {
-    return static_cast<RK_U32>(ret);
-}
-
 }  // namespace rockit_test

@@ -19,7 +19,7 @@ inline VENC_CHN_ATTR_S product_attr(uint32_t width, uint32_t height, uint32_t bi
     attr.stVencAttr.enPixelFormat = RK_FMT_YUV422_YUYV;
     attr.stVencAttr.enMirror = MIRROR_NONE;
     attr.stVencAttr.u32BufSize = width * height * 3 / 2;
-    attr.stVencAttr.u32Profile = H264_PROFILE_HIGH;
+    attr.stVencAttr.u32Profile = H264E_PROFILE_HIGH;
     attr.stVencAttr.u32PicWidth = width;
     attr.stVencAttr.u32PicHeight = height;
     attr.stVencAttr.u32VirWidth = (width + 1) & ~1u;

@@ -149,7 +149,7 @@ class RockitVenc : public ::testing::Test {
                 Packet packet;
                 RK_S32 ret = take(&packet);
                 if (ret != RK_SUCCESS) {
-                    ADD_FAILURE() << "GetStream/ReleaseStream: " << std::hex << code(ret);
+                    ADD_FAILURE() << "GetStream/ReleaseStream: " << std::hex << ret;
                     reader_failed = true;
                     return;
                 }
@@ -350,29 +350,29 @@ TEST_F(RockitVenc, IdleGetStreamTimesOutWithBufEmpty) {
     create_and_start(product_attr(640, 480, 296));
     VENC_PACK_S pack;
     VENC_STREAM_S stream = {&pack, 0, 0};
-    EXPECT_EQ(code(RK_MPI_VENC_GetStream(kChn, &stream, 0)), 0xA004800Eu);
-    EXPECT_EQ(code(RK_MPI_VENC_GetStream(kChn, &stream, 50)), RK_ERR_VENC_BUF_EMPTY);
+    EXPECT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, 0), RK_ERR_VENC_BUF_EMPTY);
+    EXPECT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, 50), RK_ERR_VENC_BUF_EMPTY);
 }
 
 TEST_F(RockitVenc, MissingChannels) {
-    EXPECT_EQ(code(RK_MPI_VENC_StopRecvFrame(kChn)), RK_ERR_VENC_UNEXIST);
-    EXPECT_EQ(code(RK_MPI_VENC_DestroyChn(kChn)), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(RK_MPI_VENC_StopRecvFrame(kChn), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_ERR_VENC_UNEXIST);
     VENC_RECV_PIC_PARAM_S recv = {-1};
-    EXPECT_EQ(code(RK_MPI_VENC_StartRecvFrame(kChn, &recv)), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(RK_MPI_VENC_StartRecvFrame(kChn, &recv), RK_ERR_VENC_UNEXIST);
     VENC_PACK_S pack;
     VENC_STREAM_S stream = {&pack, 0, 0};
-    EXPECT_EQ(code(RK_MPI_VENC_GetStream(kChn, &stream, 0)), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, 0), RK_ERR_VENC_UNEXIST);
     VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
     for (VENC_CHN bad : {-1, VENC_MAX_CHN_NUM}) {
-        EXPECT_EQ(code(RK_MPI_VENC_CreateChn(bad, &attr)), RK_ERR_VENC_INVALID_CHNID);
-        EXPECT_EQ(code(RK_MPI_VENC_StopRecvFrame(bad)), RK_ERR_VENC_INVALID_CHNID);
+        EXPECT_EQ(RK_MPI_VENC_CreateChn(bad, &attr), RK_ERR_VENC_INVALID_CHNID);
+        EXPECT_EQ(RK_MPI_VENC_StopRecvFrame(bad), RK_ERR_VENC_INVALID_CHNID);
     }
 }
 
 TEST_F(RockitVenc, CreateTwiceIsExistAndOtherChannelsWork) {
     VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
     ASSERT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
-    EXPECT_EQ(code(RK_MPI_VENC_CreateChn(kChn, &attr)), RK_ERR_VENC_EXIST);
+    EXPECT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_ERR_VENC_EXIST);
     ASSERT_EQ(RK_MPI_VENC_CreateChn(3, &attr), RK_SUCCESS);
     EXPECT_EQ(RK_MPI_VENC_DestroyChn(3), RK_SUCCESS);
     EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_SUCCESS);
@@ -383,7 +383,7 @@ TEST_F(RockitVenc, AttributeChecks) {
     struct Case {
         const char *name;
         void (*change)(VENC_CHN_ATTR_S &);
-        RK_U32 expected;
+        RK_S32 expected;
     };
     const Case cases[] = {
         {"codec", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.enType = RK_VIDEO_ID_HEVC; },
@@ -439,10 +439,10 @@ TEST_F(RockitVenc, AttributeChecks) {
     for (const Case &c : cases) {
         VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
         c.change(attr);
-        EXPECT_EQ(code(RK_MPI_VENC_CreateChn(kChn, &attr)), c.expected) << c.name;
+        EXPECT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), c.expected) << c.name;
         RK_MPI_VENC_DestroyChn(kChn);
     }
-    EXPECT_EQ(code(RK_MPI_VENC_CreateChn(kChn, nullptr)), RK_ERR_VENC_NULL_PTR);
+    EXPECT_EQ(RK_MPI_VENC_CreateChn(kChn, nullptr), RK_ERR_VENC_NULL_PTR);
 }
 
 TEST_F(RockitVenc, OddSizeIsEncodedOneLarger) {
@@ -457,7 +457,7 @@ TEST_F(RockitVenc, OddSizeIsEncodedOneLarger) {
 TEST_F(RockitVenc, FramesOnlyWhileReceiving) {
     VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
     ASSERT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
-    EXPECT_EQ(code(send(640, 480, 0)), RK_ERR_VENC_NOT_PERM);
+    EXPECT_EQ(send(640, 480, 0), RK_ERR_VENC_NOT_PERM);
     // Not yet taking frames: stopping is harmless, so a failed start can
     // still be cleaned up with stop and destroy.
     EXPECT_EQ(RK_MPI_VENC_StopRecvFrame(kChn), RK_SUCCESS);
@@ -465,7 +465,7 @@ TEST_F(RockitVenc, FramesOnlyWhileReceiving) {
     ASSERT_EQ(RK_MPI_VENC_StartRecvFrame(kChn, &recv), RK_SUCCESS);
     EXPECT_EQ(send(640, 480, 0), RK_SUCCESS);
     EXPECT_EQ(RK_MPI_VENC_StopRecvFrame(kChn), RK_SUCCESS);
-    EXPECT_EQ(code(send(640, 480, 1)), RK_ERR_VENC_NOT_PERM);
+    EXPECT_EQ(send(640, 480, 1), RK_ERR_VENC_NOT_PERM);
     // The frame taken before the stop is still delivered.
     Packet packet;
     EXPECT_EQ(take(&packet), RK_SUCCESS);
@@ -492,16 +492,16 @@ TEST_F(RockitVenc, RequestedIdrStartsTheNextPacketWithSpsAndPps) {
     ASSERT_EQ(send(320, 240, 6), RK_SUCCESS);
     ASSERT_EQ(take(&packet), RK_SUCCESS);
     EXPECT_FALSE(packet.idr);
-    EXPECT_EQ(code(RK_MPI_VENC_RequestIDR(kChn + 1, RK_TRUE)), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(RK_MPI_VENC_RequestIDR(kChn + 1, RK_TRUE), RK_ERR_VENC_UNEXIST);
 }
 
 TEST_F(RockitVenc, ReceiveLimitStopsTheChannel) {
     create_and_start(product_attr(640, 480, 296), 2);
     EXPECT_EQ(send(640, 480, 0), RK_SUCCESS);
     EXPECT_EQ(send(640, 480, 1), RK_SUCCESS);
-    EXPECT_EQ(code(send(640, 480, 2)), RK_ERR_VENC_NOT_PERM);
+    EXPECT_EQ(send(640, 480, 2), RK_ERR_VENC_NOT_PERM);
     VENC_RECV_PIC_PARAM_S bad = {0};
-    EXPECT_EQ(code(RK_MPI_VENC_StartRecvFrame(kChn, &bad)), RK_ERR_VENC_ILLEGAL_PARAM);
+    EXPECT_EQ(RK_MPI_VENC_StartRecvFrame(kChn, &bad), RK_ERR_VENC_ILLEGAL_PARAM);
 }
 
 TEST_F(RockitVenc, BadFramesAreRefused) {
@@ -509,7 +509,7 @@ TEST_F(RockitVenc, BadFramesAreRefused) {
     struct Case {
         const char *name;
         void (*change)(VIDEO_FRAME_S &);
-        RK_U32 expected;
+        RK_S32 expected;
     };
     const Case cases[] = {
         {"no block", [](VIDEO_FRAME_S &f) { f.pMbBlk = nullptr; }, RK_ERR_VENC_NULL_PTR},
@@ -525,9 +525,9 @@ TEST_F(RockitVenc, BadFramesAreRefused) {
     for (const Case &c : cases) {
         VIDEO_FRAME_INFO_S frame = product_frame(block_, 640, 480, 0, 0);
         c.change(frame.stVFrame);
-        EXPECT_EQ(code(RK_MPI_VENC_SendFrame(kChn, &frame, 0)), c.expected) << c.name;
+        EXPECT_EQ(RK_MPI_VENC_SendFrame(kChn, &frame, 0), c.expected) << c.name;
     }
-    EXPECT_EQ(code(RK_MPI_VENC_SendFrame(kChn, nullptr, 0)), RK_ERR_VENC_NULL_PTR);
+    EXPECT_EQ(RK_MPI_VENC_SendFrame(kChn, nullptr, 0), RK_ERR_VENC_NULL_PTR);
 }
 
 TEST_F(RockitVenc, OutstandingPacketsHoldTheEncoderBack) {
@@ -539,7 +539,7 @@ TEST_F(RockitVenc, OutstandingPacketsHoldTheEncoderBack) {
     ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
     ASSERT_EQ(send(640, 480, 1), RK_SUCCESS);
     ASSERT_EQ(send(640, 480, 2), RK_SUCCESS);
-    EXPECT_EQ(code(send(640, 480, 3, 100)), RK_ERR_VENC_BUF_FULL);
+    EXPECT_EQ(send(640, 480, 3, 100), RK_ERR_VENC_BUF_FULL);
     Packet packet;
     ASSERT_EQ(take(&packet), RK_SUCCESS);
     EXPECT_EQ(packet.pts, pts_of(0));
@@ -559,12 +559,12 @@ TEST_F(RockitVenc, ReleaseChecksThePack) {
     VENC_PACK_S wrong = pack;
     wrong.pMbBlk = block_;
     VENC_STREAM_S wrong_stream = {&wrong, 1, 0};
-    EXPECT_EQ(code(RK_MPI_VENC_ReleaseStream(kChn, &wrong_stream)), RK_ERR_VENC_ILLEGAL_PARAM);
-    EXPECT_EQ(code(RK_MPI_MB_ReleaseMB(pack.pMbBlk)), RK_ERR_MB_NOT_PERM);
+    EXPECT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &wrong_stream), RK_ERR_VENC_ILLEGAL_PARAM);
+    EXPECT_EQ(RK_MPI_MB_ReleaseMB(pack.pMbBlk), RK_ERR_MB_NOT_PERM);
     EXPECT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &stream), RK_SUCCESS);
-    EXPECT_EQ(code(RK_MPI_VENC_ReleaseStream(kChn, &stream)), RK_ERR_VENC_ILLEGAL_PARAM);
+    EXPECT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &stream), RK_ERR_VENC_ILLEGAL_PARAM);
     VENC_STREAM_S empty = {nullptr, 0, 0};
-    EXPECT_EQ(code(RK_MPI_VENC_ReleaseStream(kChn, &empty)), RK_ERR_VENC_NULL_PTR);
+    EXPECT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &empty), RK_ERR_VENC_NULL_PTR);
 }
 
 TEST_F(RockitVenc, PacketLargerThanTheBufferIsAnError) {
@@ -573,7 +573,7 @@ TEST_F(RockitVenc, PacketLargerThanTheBufferIsAnError) {
     create_and_start(attr);
     ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
     Packet packet;
-    EXPECT_EQ(code(take(&packet)), RK_ERR_VENC_NOMEM);
+    EXPECT_EQ(take(&packet), RK_ERR_VENC_NOMEM);
     // The frame is lost but the channel goes on. Noise cannot be coded
     // in 64 bytes whatever the encoder predicts.
     auto *bytes = static_cast<uint8_t *>(RK_MPI_MB_Handle2VirAddr(block_));
@@ -584,7 +584,7 @@ TEST_F(RockitVenc, PacketLargerThanTheBufferIsAnError) {
     }
     VIDEO_FRAME_INFO_S frame = product_frame(block_, 640, 480, 1, pts_of(1));
     ASSERT_EQ(RK_MPI_VENC_SendFrame(kChn, &frame, kLongWait), RK_SUCCESS);
-    EXPECT_EQ(code(take(&packet)), RK_ERR_VENC_NOMEM);
+    EXPECT_EQ(take(&packet), RK_ERR_VENC_NOMEM);
 }
 
 TEST_F(RockitVenc, DestroyWithWorkInFlight) {
@@ -606,32 +606,32 @@ TEST_F(RockitVenc, DestroyWithWorkInFlight) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_SUCCESS);
     waiter.join();
-    EXPECT_EQ(code(waiting_result.load()), RK_ERR_VENC_UNEXIST);
-    EXPECT_EQ(code(RK_MPI_VENC_DestroyChn(kChn)), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(waiting_result.load(), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_ERR_VENC_UNEXIST);
 }
 
 TEST_F(RockitVenc, ExitDestroysChannels) {
     create_and_start(product_attr(640, 480, 296));
     ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
     ASSERT_EQ(RK_MPI_SYS_Exit(), RK_SUCCESS);
-    EXPECT_EQ(code(RK_MPI_VENC_DestroyChn(kChn)), RK_ERR_VENC_SYS_NOTREADY);
+    EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_ERR_VENC_SYS_NOTREADY);
     ASSERT_EQ(RK_MPI_SYS_Init(), RK_SUCCESS);
-    EXPECT_EQ(code(RK_MPI_VENC_DestroyChn(kChn)), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_ERR_VENC_UNEXIST);
 }
 
 struct FaultCase {
     const char *rules;
     // Results of: Create, Start, Send x3, Get x3 (after all sends), Stop, Destroy.
-    std::vector<RK_U32> expected;
+    std::vector<RK_S32> expected;
 };
 
 TEST(RockitVencFaults, InjectedCodesAppearInOrder) {
-    const RK_U32 full = RK_ERR_VENC_BUF_FULL;
+    const RK_S32 full = RK_ERR_VENC_BUF_FULL;
     const FaultCase cases[] = {
         {"", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"RK_MPI_VENC_SendFrame@1=0xA004800F*2", {0, 0, 0, full, full, 0, full, full, 0, 0}},
         {"RK_MPI_VENC_CreateChn=0xA0048012",
-         {0xA0048012u, full, full, full, full, full, full, full, full, full}},
+         {RK_ERR_VENC_BUSY, full, full, full, full, full, full, full, full, full}},
         {"RK_MPI_VENC_GetStream@2=7*-1,RK_MPI_VENC_StopRecvFrame=8",
          {0, 0, 0, 0, 0, 0, 0, 7, 8, 0}},
         {"RK_MPI_VENC_StartRecvFrame=5,RK_MPI_VENC_DestroyChn=6*1",
@@ -650,16 +650,15 @@ TEST(RockitVencFaults, InjectedCodesAppearInOrder) {
         ASSERT_NE(block, nullptr);
         fill_yuyv(RK_MPI_MB_Handle2VirAddr(block), 640, 480, 0);
 
-        std::vector<RK_U32> got;
+        std::vector<RK_S32> got;
         // Codes that mean "this call could not happen because an earlier
         // one failed" are all reported as BUF_FULL, to keep the table short.
         auto note = [&](RK_S32 ret) {
-            RK_U32 c32 = code(ret);
-            if (c32 == RK_ERR_VENC_UNEXIST || c32 == RK_ERR_VENC_NOT_PERM ||
-                c32 == RK_ERR_VENC_BUF_EMPTY) {
-                c32 = full;
+            if (ret == RK_ERR_VENC_UNEXIST || ret == RK_ERR_VENC_NOT_PERM ||
+                ret == RK_ERR_VENC_BUF_EMPTY) {
+                ret = full;
             }
-            got.push_back(c32);
+            got.push_back(ret);
         };
         VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
         note(RK_MPI_VENC_CreateChn(kChn, &attr));

@@ -12,7 +12,7 @@ extern "C" {
 typedef RK_U32 MB_POOL;
 typedef void *MB_BLK;
 
-#define MB_INVALID_POOLID ((MB_POOL)-1)
+#define MB_INVALID_POOLID (-1U)
 #define MB_INVALID_HANDLE NULL
 
 typedef enum {
@@ -23,22 +23,22 @@ typedef enum {
 
 typedef enum {
     MB_REMAP_MODE_NONE = 0,
-    MB_REMAP_MODE_NOCACHE = 1,
-    MB_REMAP_MODE_CACHED = 2,
+    MB_REMAP_MODE_NOCACHE = 1 << 8,
+    MB_REMAP_MODE_CACHED = 1 << 9,
     MB_REMAP_MODE_BUTT,
 } MB_REMAP_MODE_E;
 
 typedef enum {
     MB_DMA_TYPE_NONE = 0,
-    MB_DMA_TYPE_CMA = 1,
+    MB_DMA_TYPE_CMA = 1 << 12,
     MB_DMA_TYPE_BUTT,
 } MB_DMA_TYPE_E;
 
 typedef struct {
     RK_U64 u64MBSize;             // bytes in each block
     RK_U32 u32MBCnt;              // blocks in the pool
-    MB_ALLOC_TYPE_E enAllocType;  // DMA or MALLOC: both give shareable blocks here
     MB_REMAP_MODE_E enRemapMode;  // accepted, no effect
+    MB_ALLOC_TYPE_E enAllocType;  // DMA or MALLOC: both give shareable blocks here
     MB_DMA_TYPE_E enDmaType;      // accepted, no effect
     RK_BOOL bPreAlloc;            // allocate every block at creation
 } MB_POOL_CONFIG_S;

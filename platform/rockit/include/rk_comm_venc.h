@@ -12,11 +12,13 @@ extern "C" {
 
 typedef RK_S32 VENC_CHN;
 
-#define VENC_MAX_CHN_NUM 16
+#define VENC_MAX_CHN_NUM 64
 
-#define H264_PROFILE_BASELINE 66
-#define H264_PROFILE_MAIN 77
-#define H264_PROFILE_HIGH 100
+typedef enum {
+    H264E_PROFILE_BASELINE = 66,
+    H264E_PROFILE_MAIN = 77,
+    H264E_PROFILE_HIGH = 100,
+} H264E_PROFILE_E;
 
 typedef struct {
     RK_U32 u32Level;  // accepted, the encoder chooses the level
@@ -24,18 +26,18 @@ typedef struct {
 
 typedef struct {
     RK_CODEC_ID_E enType;          // RK_VIDEO_ID_AVC
+    RK_U32 u32MaxPicWidth;         // accepted, unused
+    RK_U32 u32MaxPicHeight;        //
     PIXEL_FORMAT_E enPixelFormat;  // of the frames sent in: RK_FMT_YUV422_YUYV
     MIRROR_E enMirror;             // MIRROR_NONE
     RK_U32 u32BufSize;             // bytes of one stream buffer (0: width * height * 3 / 2)
-    RK_U32 u32Profile;             // H264_PROFILE_BASELINE, _MAIN or _HIGH
+    RK_U32 u32Profile;             // an H264E_PROFILE_E
     RK_BOOL bByFrame;              // accepted; packets are always whole frames
     RK_U32 u32PicWidth;            // encoded picture size
     RK_U32 u32PicHeight;
     RK_U32 u32VirWidth;  // stride of the frames sent in (0: picture width)
     RK_U32 u32VirHeight;
     RK_U32 u32StreamBufCnt;  // stream buffers (0: 3)
-    RK_U32 u32MaxPicWidth;   // accepted, unused
-    RK_U32 u32MaxPicHeight;
     union {
         VENC_ATTR_H264_S stAttrH264e;
     };
@@ -70,6 +72,7 @@ typedef struct {
     RK_U32 u32BitRate;     // average, kbit/s
     RK_U32 u32MaxBitRate;  // ceiling, kbit/s
     RK_U32 u32MinBitRate;  // accepted, unused
+    RK_U32 u32StatTime;    // accepted, unused
 } VENC_H264_VBR_S;
 
 typedef struct {
@@ -119,6 +122,13 @@ typedef union {
     H264E_NALU_TYPE_E enH264EType;
 } VENC_DATA_TYPE_U;
 
+// Where each NAL unit of a pack lies; not filled in (u32DataNum stays 0).
+typedef struct {
+    VENC_DATA_TYPE_U u32PackType;
+    RK_U32 u32PackOffset;
+    RK_U32 u32PackLength;
+} VENC_PACK_INFO_S;
+
 // One encoded access unit: all NAL units of one frame in Annex-B form.
 typedef struct {
     MB_BLK pMbBlk;      // library-owned block with the bytes
@@ -128,6 +138,8 @@ typedef struct {
     RK_BOOL bStreamEnd;
     VENC_DATA_TYPE_U DataType;  // IDR or P picture
     RK_U32 u32Offset;           // always 0
+    RK_U32 u32DataNum;          // always 0
+    VENC_PACK_INFO_S stPackInfo[8];
 } VENC_PACK_S;
 
 typedef struct {

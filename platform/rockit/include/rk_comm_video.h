@@ -13,7 +13,7 @@ typedef enum {
     RK_FMT_YUV420P = 4,       // I420
     RK_FMT_YUV422_YUYV = 9,   // packed 4:2:2, bytes Y0 U Y1 V
     RK_FMT_YUV422_UYVY = 10,  // packed 4:2:2, bytes U Y0 V Y1
-    RK_FMT_RGB888 = 0x10000,
+    RK_FMT_RGB888 = 0x10006,
     RK_FMT_BUTT = 0x7FFFFFFF,
 } PIXEL_FORMAT_E;
 
@@ -44,8 +44,18 @@ typedef enum {
     VIDEO_FORMAT_BUTT,
 } VIDEO_FORMAT_E;
 
+// Accepted and not used: the encoder codes every picture as 8-bit SDR in BT.601.
+typedef enum {
+    DYNAMIC_RANGE_SDR8 = 0,
+    DYNAMIC_RANGE_BUTT,
+} DYNAMIC_RANGE_E;
+
+typedef enum {
+    COLOR_GAMUT_BT601 = 0,
+    COLOR_GAMUT_BUTT,
+} COLOR_GAMUT_E;
+
 typedef struct {
-    MB_BLK pMbBlk;    // the block holding the picture
     RK_U32 u32Width;  // picture size in pixels
     RK_U32 u32Height;
     RK_U32 u32VirWidth;   // row stride in pixels (0: same as the width)
@@ -54,8 +64,10 @@ typedef struct {
     PIXEL_FORMAT_E enPixelFormat;
     VIDEO_FORMAT_E enVideoFormat;
     COMPRESS_MODE_E enCompressMode;
-    RK_U32 u32Reserved0;
-    RK_VOID *pVirAddr[3];
+    MB_BLK pMbBlk;  // the block holding the picture
+    DYNAMIC_RANGE_E enDynamicRange;
+    COLOR_GAMUT_E enColorGamut;
+    RK_VOID *pVirAddr[2];
     RK_U32 u32TimeRef;  // frame number, for the caller's own use
     RK_U64 u64PTS;      // presentation time, microseconds
     RK_U64 u64PrivateData;

@@ -9,6 +9,8 @@
 extern "C" {
 #endif
 
+// Only the modules this library implements, and the neighbours whose ids are known; the
+// gaps are modules of the chip maker's library that are not emulated here.
 typedef enum {
     RK_ID_CMPI = 0,
     RK_ID_MB = 1,
@@ -16,10 +18,9 @@ typedef enum {
     RK_ID_RGN = 3,
     RK_ID_VENC = 4,
     RK_ID_VDEC = 5,
-    RK_ID_VI = 6,
-    RK_ID_VPSS = 7,
-    RK_ID_MMZ = 8,
-    RK_ID_BUTT,
+    RK_ID_VPSS = 6,
+    RK_ID_VI = 8,
+    RK_ID_BUTT = 23,
 } MOD_ID_E;
 
 typedef enum {
@@ -54,19 +55,19 @@ typedef enum {
     RK_ERR_BUTT = 63,
 } RK_ERR_CODE_E;
 
-// A status code is 0xA0000000 | module << 16 | level << 13 | code. The value
-// is unsigned; functions return it as RK_S32, so callers compare
-// (RK_U32)ret with these constants, or test ret < 0 for any failure.
-#define RK_ERR_APPID 0xA0000000u
+// A status code has the bits 0xA0000000 | module << 16 | level << 13 | code and is an RK_S32,
+// negative like every failure the functions return: compare the returned RK_S32 with these
+// constants as it is, or test ret < 0 for any failure.
+#define RK_ERR_APPID (0x80000000L + 0x20000000L)
 #define RK_DEF_ERR(module, level, errid) \
-    (RK_ERR_APPID | ((RK_U32)(module) << 16) | ((RK_U32)(level) << 13) | (RK_U32)(errid))
+    ((RK_S32)(RK_ERR_APPID | ((module) << 16) | ((level) << 13) | (errid)))
 
 typedef enum {
     RK_VIDEO_ID_Unused = 0,
     RK_VIDEO_ID_AVC = 8,
     RK_VIDEO_ID_MJPEG = 9,
     RK_VIDEO_ID_HEVC = 12,
-    RK_VIDEO_ID_JPEG = 13,
+    RK_VIDEO_ID_JPEG = 15,
     RK_VIDEO_ID_Max = 0x7FFFFFFF,
 } RK_CODEC_ID_E;
 

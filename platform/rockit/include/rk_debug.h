@@ -20,17 +20,18 @@ extern "C" {
 #endif
 
 typedef enum {
-    RK_LOG_LEVEL_NONE = 0,
-    RK_LOG_LEVEL_FATAL = 1,
-    RK_LOG_LEVEL_ERROR = 2,
-    RK_LOG_LEVEL_WARN = 3,
-    RK_LOG_LEVEL_INFO = 4,
-    RK_LOG_LEVEL_DEBUG = 5,
-    RK_LOG_LEVEL_VERBOSE = 6,
-} RK_LOG_LEVEL_E;
+    RK_DBG_FATAL = 1,
+    RK_DBG_ERR = 2,
+    RK_DBG_WARN = 3,
+    RK_DBG_INFO = 4,
+    RK_DBG_DEBUG = 5,
+    RK_DBG_VERBOSE = 6,
+} RK_DBG_LEVEL_E;
 
-RK_VOID RK_LOG(RK_S32 level, RK_U32 module, const char *fmt, const char *func, RK_S32 line, ...)
-    __attribute__((format(printf, 3, 6)));
+// Declared without a printf format attribute, as the library declares it: the compiler
+// does not check the arguments against the format.
+RK_VOID RK_LOG(RK_S32 level, RK_S32 modId, const char *fmt, const char *function, const RK_U32 line,
+               ...);
 
 #ifdef __cplusplus
 }

@@ -16,8 +16,12 @@ typedef char RK_CHAR;
 typedef float RK_FLOAT;
 typedef double RK_DOUBLE;
 typedef void RK_VOID;
-typedef unsigned long RK_UL;
-typedef long RK_SL;
+// 32 bits wide on every host, 64-bit ones included, as the library declares them.
+typedef uint32_t RK_UL;
+typedef int32_t RK_SL;
+typedef uint32_t RK_SIZE_T;
+typedef uint32_t RK_LENGTH_T;
+typedef unsigned int RK_HANDLE;
 
 // An enum rather than an integer so that C++ callers must say RK_TRUE or
 // RK_FALSE, as they would have to with a strict toolchain on the board.

@@ -35,8 +35,8 @@ void write_all(const char *data, size_t size) {
 
 }  // namespace
 
-extern "C" RK_VOID RK_LOG(RK_S32 level, RK_U32 /*module*/, const char *fmt, const char *func,
-                          RK_S32 line, ...) {
+extern "C" RK_VOID RK_LOG(RK_S32 level, RK_S32 /*modId*/, const char *fmt, const char *func,
+                          const RK_U32 line, ...) {
     int saved_errno = errno;
     std::string text;
     text.reserve(256);

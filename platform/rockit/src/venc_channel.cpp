@@ -43,15 +43,15 @@ uint32_t round_up_even(uint32_t v) {
 void x264_log(void *, int level, const char *format, va_list args) {
     char text[512];
     vsnprintf(text, sizeof text, format, args);
-    RK_LOG(level <= X264_LOG_ERROR ? RK_LOG_LEVEL_ERROR : RK_LOG_LEVEL_WARN, 0, "x264: %s", "x264",
+    RK_LOG(level <= X264_LOG_ERROR ? RK_DBG_ERR : RK_DBG_WARN, 0, "x264: %s", "x264",
            0, text);
 }
 
 const char *x264_profile_name(uint32_t profile) {
     switch (profile) {
-        case H264_PROFILE_BASELINE:
+        case H264E_PROFILE_BASELINE:
             return "baseline";
-        case H264_PROFILE_MAIN:
+        case H264E_PROFILE_MAIN:
             return "main";
         default:
             return "high";
@@ -90,8 +90,8 @@ uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
     if (vir_width < c.enc_width || vir_height < c.pic_height) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
     }
-    if (va.u32Profile != H264_PROFILE_BASELINE && va.u32Profile != H264_PROFILE_MAIN &&
-        va.u32Profile != H264_PROFILE_HIGH) {
+    if (va.u32Profile != H264E_PROFILE_BASELINE && va.u32Profile != H264E_PROFILE_MAIN &&
+        va.u32Profile != H264E_PROFILE_HIGH) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
     }
     c.profile = va.u32Profile;
@@ -195,7 +195,7 @@ uint32_t VencChannel::open() {
     param.rc.i_vbv_max_bitrate = static_cast<int>(config_.max_bitrate);
     // One second of the ceiling rate.
     param.rc.i_vbv_buffer_size = static_cast<int>(config_.max_bitrate);
-    if (config_.profile == H264_PROFILE_HIGH) {
+    if (config_.profile == H264E_PROFILE_HIGH) {
         // The fastest preset leaves the 8x8 transform off, which would make
         // x264 signal a Baseline stream.
         param.analyse.b_transform_8x8 = 1;
