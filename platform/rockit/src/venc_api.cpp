@@ -29,18 +29,34 @@ std::shared_ptr<VencChannel> find_channel(VENC_CHN chn) {
     return g_channels[static_cast<size_t>(chn)];
 }
 
-// The checks every call on an existing channel starts with.
-uint32_t lookup(VENC_CHN chn, std::shared_ptr<VencChannel> *channel) {
+// What every entry point checks first, in this order: the library is initialised, a fault
+// injected into `function`, the channel number, then, when `channel` is given, that the
+// channel exists (it receives it), and that none of the pointer arguments is null.
+template <typename... Pointers>
+RK_S32 enter(const char *function, VENC_CHN chn, std::shared_ptr<VencChannel> *channel,
+             const Pointers *...args) {
     if (!sys_ready()) {
         return RK_ERR_VENC_SYS_NOTREADY;
+    }
+    if (auto injected = fault_injector().check(function); injected) {
+        return *injected;
     }
     if (!valid_channel(chn)) {
         return RK_ERR_VENC_INVALID_CHNID;
     }
-    *channel = find_channel(chn);
-    return *channel ? 0 : RK_ERR_VENC_UNEXIST;
+    if (channel != nullptr) {
+        *channel = find_channel(chn);
+        if (!*channel) {
+            return RK_ERR_VENC_UNEXIST;
+        }
+    }
+    if ((... || (args == nullptr))) {
+        return RK_ERR_VENC_NULL_PTR;
+    }
+    return RK_SUCCESS;
 }
 
+// The channel's own results are the bit patterns of the status codes.
 RK_S32 status(uint32_t code) {
     return static_cast<RK_S32>(code);
 }
@@ -83,25 +99,19 @@ void venc_destroy_all() {
 
 }  // namespace rockit
 
+using rockit::enter;
 using rockit::status;
 using rockit::VencChannel;
 
 extern "C" RK_S32 RK_MPI_VENC_CreateChn(VENC_CHN VeChn, const VENC_CHN_ATTR_S *pstAttr) {
-    if (!rockit::sys_ready()) {
-        return status(RK_ERR_VENC_SYS_NOTREADY);
-    }
-    ROCKIT_FAULT_POINT_CODE();
-    if (!rockit::valid_channel(VeChn)) {
-        return status(RK_ERR_VENC_INVALID_CHNID);
-    }
-    if (pstAttr == nullptr) {
-        return status(RK_ERR_VENC_NULL_PTR);
+    if (RK_S32 error = enter(__func__, VeChn, nullptr, pstAttr); error != RK_SUCCESS) {
+        return error;
     }
     {
         std::lock_guard lock(rockit::g_table_mutex);
         auto &slot = rockit::g_channels[static_cast<size_t>(VeChn)];
         if (slot) {
-            return status(RK_ERR_VENC_EXIST);
+            return RK_ERR_VENC_EXIST;
         }
         rockit::VencConfig config;
         uint32_t error = rockit::venc_config_from_attr(*pstAttr, &config);
@@ -120,15 +130,8 @@ extern "C" RK_S32 RK_MPI_VENC_CreateChn(VENC_CHN VeChn, const VENC_CHN_ATTR_S *p
 extern "C" RK_S32 RK_MPI_VENC_StartRecvFrame(VENC_CHN VeChn,
                                              const VENC_RECV_PIC_PARAM_S *pstRecvParam) {
     std::shared_ptr<VencChannel> channel;
-    if (!rockit::sys_ready()) {
-        return status(RK_ERR_VENC_SYS_NOTREADY);
-    }
-    ROCKIT_FAULT_POINT_CODE();
-    if (uint32_t error = rockit::lookup(VeChn, &channel); error != 0) {
-        return status(error);
-    }
-    if (pstRecvParam == nullptr) {
-        return status(RK_ERR_VENC_NULL_PTR);
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstRecvParam); error != RK_SUCCESS) {
+        return error;
     }
     uint32_t ret = channel->start_recv(pstRecvParam->s32RecvPicNum);
     if (ret == 0) {
@@ -140,15 +143,8 @@ extern "C" RK_S32 RK_MPI_VENC_StartRecvFrame(VENC_CHN VeChn,
 extern "C" RK_S32 RK_MPI_VENC_SendFrame(VENC_CHN VeChn, const VIDEO_FRAME_INFO_S *pstFrame,
                                         RK_S32 s32MilliSec) {
     std::shared_ptr<VencChannel> channel;
-    if (!rockit::sys_ready()) {
-        return status(RK_ERR_VENC_SYS_NOTREADY);
-    }
-    ROCKIT_FAULT_POINT_CODE();
-    if (uint32_t error = rockit::lookup(VeChn, &channel); error != 0) {
-        return status(error);
-    }
-    if (pstFrame == nullptr) {
-        return status(RK_ERR_VENC_NULL_PTR);
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstFrame); error != RK_SUCCESS) {
+        return error;
     }
     bool stopped = false;
     uint32_t ret = channel->send_frame(pstFrame->stVFrame, s32MilliSec, &stopped);
@@ -164,15 +160,8 @@ extern "C" RK_S32 RK_MPI_VENC_SendFrame(VENC_CHN VeChn, const VIDEO_FRAME_INFO_S
 extern "C" RK_S32 RK_MPI_VENC_GetStream(VENC_CHN VeChn, VENC_STREAM_S *pstStream,
                                         RK_S32 s32MilliSec) {
     std::shared_ptr<VencChannel> channel;
-    if (!rockit::sys_ready()) {
-        return status(RK_ERR_VENC_SYS_NOTREADY);
-    }
-    ROCKIT_FAULT_POINT_CODE();
-    if (uint32_t error = rockit::lookup(VeChn, &channel); error != 0) {
-        return status(error);
-    }
-    if (pstStream == nullptr) {
-        return status(RK_ERR_VENC_NULL_PTR);
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstStream); error != RK_SUCCESS) {
+        return error;
     }
     uint32_t ret = channel->get_stream(*pstStream, s32MilliSec);
     if (ret == 0) {
@@ -183,27 +172,16 @@ extern "C" RK_S32 RK_MPI_VENC_GetStream(VENC_CHN VeChn, VENC_STREAM_S *pstStream
 
 extern "C" RK_S32 RK_MPI_VENC_ReleaseStream(VENC_CHN VeChn, VENC_STREAM_S *pstStream) {
     std::shared_ptr<VencChannel> channel;
-    if (!rockit::sys_ready()) {
-        return status(RK_ERR_VENC_SYS_NOTREADY);
-    }
-    ROCKIT_FAULT_POINT_CODE();
-    if (uint32_t error = rockit::lookup(VeChn, &channel); error != 0) {
-        return status(error);
-    }
-    if (pstStream == nullptr) {
-        return status(RK_ERR_VENC_NULL_PTR);
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstStream); error != RK_SUCCESS) {
+        return error;
     }
     return status(channel->release_stream(*pstStream));
 }
 
 extern "C" RK_S32 RK_MPI_VENC_StopRecvFrame(VENC_CHN VeChn) {
     std::shared_ptr<VencChannel> channel;
-    if (!rockit::sys_ready()) {
-        return status(RK_ERR_VENC_SYS_NOTREADY);
-    }
-    ROCKIT_FAULT_POINT_CODE();
-    if (uint32_t error = rockit::lookup(VeChn, &channel); error != 0) {
-        return status(error);
+    if (RK_S32 error = enter(__func__, VeChn, &channel); error != RK_SUCCESS) {
+        return error;
     }
     // Stopping a channel that is not taking frames succeeds, so a caller
     // whose start failed can still go on to destroy the channel.
@@ -215,24 +193,16 @@ extern "C" RK_S32 RK_MPI_VENC_StopRecvFrame(VENC_CHN VeChn) {
 extern "C" RK_S32 RK_MPI_VENC_RequestIDR(VENC_CHN VeChn, RK_BOOL bInstant) {
     (void)bInstant;  // the next picture taken up is coded as IDR either way
     std::shared_ptr<VencChannel> channel;
-    if (!rockit::sys_ready()) {
-        return status(RK_ERR_VENC_SYS_NOTREADY);
-    }
-    ROCKIT_FAULT_POINT_CODE();
-    if (uint32_t error = rockit::lookup(VeChn, &channel); error != 0) {
-        return status(error);
+    if (RK_S32 error = enter(__func__, VeChn, &channel); error != RK_SUCCESS) {
+        return error;
     }
     channel->request_idr();
     return RK_SUCCESS;
 }
 
 extern "C" RK_S32 RK_MPI_VENC_DestroyChn(VENC_CHN VeChn) {
-    if (!rockit::sys_ready()) {
-        return status(RK_ERR_VENC_SYS_NOTREADY);
-    }
-    ROCKIT_FAULT_POINT_CODE();
-    if (!rockit::valid_channel(VeChn)) {
-        return status(RK_ERR_VENC_INVALID_CHNID);
+    if (RK_S32 error = enter(__func__, VeChn, nullptr); error != RK_SUCCESS) {
+        return error;
     }
     std::shared_ptr<VencChannel> channel;
     {
@@ -240,7 +210,7 @@ extern "C" RK_S32 RK_MPI_VENC_DestroyChn(VENC_CHN VeChn) {
         channel.swap(rockit::g_channels[static_cast<size_t>(VeChn)]);
     }
     if (!channel) {
-        return status(RK_ERR_VENC_UNEXIST);
+        return RK_ERR_VENC_UNEXIST;
     }
     channel->shutdown();
     rockit::status_publish();
