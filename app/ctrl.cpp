@@ -81,6 +81,8 @@ void handle_ctrl_packet(char *buf, int len) {
         handle_start_video(seq);
     } else if (strcmp(action, "stop_video") == 0) {
         handle_stop_video(seq);
+    } else if (strcmp(action, "request_keyframe") == 0) {
+        handle_request_keyframe(seq);
     } else if (strcmp(action, "set_video_quality_factor") == 0) {
         handle_set_video_quality_factor(seq, buf, len);
     } else if (strncmp(action, "lv_", 3) == 0) {

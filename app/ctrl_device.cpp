@@ -27,6 +27,11 @@ void handle_stop_video(int seq) {
     write_json(ctrl_client_fd, "{seq: %d}", seq);
 }
 
+void handle_request_keyframe(int seq) {
+    video_request_keyframe();
+    write_json(ctrl_client_fd, "{seq: %d}", seq);
+}
+
 void handle_set_video_quality_factor(int seq, const char *buf, int len) {
     float factor = 0;
     if (json_scanf(buf, len, "{params: {quality_factor: %f}}", &factor) != 1 || !(factor >= 0) ||

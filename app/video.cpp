@@ -145,6 +145,13 @@ void video_stop_streaming(void) {
     puts("video streaming stopped");
 }
 
+void video_request_keyframe(void) {
+    std::lock_guard<std::mutex> lock(streaming_mutex);
+    if (streaming_thread_recorded) {
+        venc_request_idr();
+    }
+}
+
 void video_set_quality_factor(float factor) {
     quality_factor = factor;
     if (streaming_flag) {

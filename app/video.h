@@ -23,6 +23,9 @@ int buf_init(void);
 void video_start_streaming(void);
 void video_stop_streaming(void);
 void video_set_quality_factor(float factor);
+// The next packet begins with SPS, PPS and an IDR picture; nothing when not
+// streaming.
+void video_request_keyframe(void);
 void video_shutdown(void);
 
 // Signal detection and capture thread bodies.
@@ -33,6 +36,7 @@ void *run_video_stream(void *arg);
 double calculate_bitrate(int32_t width, int32_t height, float quality_factor);
 int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height);
 int venc_stop(void);
+int venc_request_idr(void);
 void *venc_read_stream(void *arg);
 int connect_video_client(const char *path);
 int socket_send_frame(const void *data, size_t len);

@@ -91,6 +91,18 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
     return 0;
 }
 
+int venc_request_idr(void) {
+    if (!venc_running) {
+        return 0;
+    }
+    // A channel torn down meanwhile answers with an error and no harm done.
+    int ret = RK_MPI_VENC_RequestIDR(VENC_CHANNEL, RK_TRUE);
+    if (ret != 0) {
+        LOG_MPI_ERR("error RK_MPI_VENC_RequestIDR, %d", ret);
+    }
+    return ret;
+}
+
 int venc_stop(void) {
     venc_running = false;
     int ret = RK_MPI_VENC_StopRecvFrame(VENC_CHANNEL);
