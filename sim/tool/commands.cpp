@@ -245,6 +245,24 @@ int command_event(const Args &args) {
     return 0;
 }
 
+int command_edid(const Args &args) {
+    if (args.positional.size() != 1)
+        return usage_error("edid: expected BLOCKS");
+    const auto blocks = parse_int(args.positional[0]);
+    if (!blocks || *blocks < 0 || *blocks > static_cast<int>(kEdidMaxBlocks))
+        return usage_error("edid: BLOCKS must be 0, 1 or 2");
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    {
+        Board::Lock lock(*board);
+        edid_reset(board->state().edid, static_cast<unsigned>(*blocks));
+    }
+    board->notify();
+    return 0;
+}
+
 int command_fail(const Args &args) {
     if (args.positional.size() < 2 || args.positional.size() > 3) {
         return usage_error("fail: expected OP ERRNO [COUNT]");

@@ -8,6 +8,7 @@ namespace tavrin_sim {
 int command_run(const Args &args);
 int command_signal(const Args &args);
 int command_event(const Args &args);
+int command_edid(const Args &args);
 int command_fail(const Args &args);
 int command_log(const Args &args);
 int command_stats(const Args &args);

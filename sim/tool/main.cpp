@@ -15,6 +15,8 @@ const char kUsage[] =
     "                                1024x768p60, 1280x720p60, 1920x1080p30,\n"
     "                                1920x1080p60, 3840x2160p30\n"
     "  event --root DIR              post a source-change event\n"
+    "  edid --root DIR BLOCKS        the receiver holds the first BLOCKS (0, 1, 2) of\n"
+    "                                the built-in EDID\n"
     "  fail --root DIR OP ERRNO [COUNT]   OP: an ioctl name, open:/dev/..., klogctl;\n"
     "                                COUNT < 0: until cleared, 0: clear\n"
     "  log --root DIR                print the kernel log\n"
@@ -50,6 +52,8 @@ int main(int argc, char **argv) {
         return command_signal(*args);
     if (c == "event")
         return command_event(*args);
+    if (c == "edid")
+        return command_edid(*args);
     if (c == "fail")
         return command_fail(*args);
     if (c == "log")

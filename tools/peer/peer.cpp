@@ -306,6 +306,12 @@ void Peer::on_video_packet(std::function<void(uint64_t n, size_t len, bool cut)>
     video_callback_ = std::move(callback);
 }
 
+void Peer::on_video_data(
+    std::function<void(uint64_t n, const char *data, size_t len, bool cut)> callback) {
+    std::lock_guard<std::mutex> lock(video_mutex_);
+    video_data_callback_ = std::move(callback);
+}
+
 void Peer::video_loop() {
     std::vector<char> buf(video_max_ > 0 ? video_max_ : 1);
     while (!video_stop_) {
@@ -331,6 +337,7 @@ void Peer::video_loop() {
         bool cut = (msg.msg_flags & MSG_TRUNC) != 0 || len > buf.size();
         size_t kept = len < buf.size() ? len : buf.size();
         std::function<void(uint64_t, size_t, bool)> callback;
+        std::function<void(uint64_t, const char *, size_t, bool)> data_callback;
         uint64_t number;
         {
             std::lock_guard<std::mutex> lock(video_mutex_);
@@ -343,9 +350,13 @@ void Peer::video_loop() {
             stats_.truncated = stats_.truncated || cut;
             sizes_.push_back(static_cast<uint32_t>(len));
             callback = video_callback_;
+            data_callback = video_data_callback_;
         }
         if (callback) {
             callback(number, len, cut);
+        }
+        if (data_callback) {
+            data_callback(number, buf.data(), kept, cut);
         }
     }
     std::lock_guard<std::mutex> lock(video_mutex_);

@@ -64,6 +64,10 @@ class Peer {
     // Called on the video thread for every packet: its number (from 1), its
     // length, and whether it was cut. Set it before accept_video().
     void on_video_packet(std::function<void(uint64_t n, size_t len, bool cut)> callback);
+    // Same, with the bytes taken (all of them unless cut); valid only
+    // during the call.
+    void on_video_data(
+        std::function<void(uint64_t n, const char *data, size_t len, bool cut)> callback);
     struct VideoStats {
         uint64_t packets, bytes;
         uint64_t largest;
@@ -98,6 +102,7 @@ class Peer {
     mutable std::mutex video_mutex_;
     FILE *recording_ = nullptr;
     std::function<void(uint64_t, size_t, bool)> video_callback_;
+    std::function<void(uint64_t, const char *, size_t, bool)> video_data_callback_;
     VideoStats stats_{0, 0, 0, false};
     std::vector<uint32_t> sizes_;
 };

@@ -1,0 +1,137 @@
+#include "device_link.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "messages.h"
+
+namespace view {
+
+double monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+namespace {
+
+// A packet that starts a coded sequence: its first unit is an SPS.
+bool starts_with_sps(const char *p, std::size_t len) {
+    std::size_t at = 0;
+    if (len >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1) {
+        at = 4;
+    } else if (len >= 3 && p[0] == 0 && p[1] == 0 && p[2] == 1) {
+        at = 3;
+    } else {
+        return false;
+    }
+    return at < len && (p[at] & 0x1f) == 7;
+}
+
+}  // namespace
+
+DeviceLink::DeviceLink(const std::string &root, Hub &hub) : peer_(root), hub_(hub) {
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    peer_.on_video_data(
+        [this](uint64_t, const char *data, size_t len, bool cut) { on_packet(data, len, cut); });
+    thread_ = std::thread([this] { run(); });
+}
+
+DeviceLink::~DeviceLink() {
+    stop_ = true;
+    uint64_t one = 1;
+    if (::write(wake_fd_, &one, sizeof one) < 0) {
+        // The thread still sees the flag within its poll period.
+    }
+    thread_.join();
+    peer_.close_video();
+    ::close(wake_fd_);
+}
+
+void DeviceLink::send(const std::string &request) {
+    {
+        std::lock_guard<std::mutex> lock(outbox_mutex_);
+        outbox_.push_back(request);
+    }
+    uint64_t one = 1;
+    if (::write(wake_fd_, &one, sizeof one) < 0) {
+        // Already signalled (the counter is full): the thread wakes anyway.
+    }
+}
+
+void DeviceLink::request_keyframe() {
+    // Numbers of our own, far from the ones a person types.
+    send("{\"action\": \"request_keyframe\", \"seq\": " + std::to_string(900000 + keyframe_seq_++) +
+         "}");
+}
+
+void DeviceLink::on_packet(const char *data, std::size_t len, bool cut) {
+    double at = monotonic_ms();
+    uint64_t n = ++packets_;
+    if (cut) {
+        std::fprintf(stderr, "tavrin-view: video packet %llu cut at %zu bytes\n",
+                     static_cast<unsigned long long>(n), len);
+    }
+    hub_.broadcast_video(video_header(n, at), data, len, starts_with_sps(data, len));
+}
+
+void DeviceLink::run() {
+    while (!stop_) {
+        if (!peer_.accept_ctrl(100)) {
+            continue;
+        }
+        connected_ = true;
+        std::printf("product connected\n");
+        std::fflush(stdout);
+        hub_.broadcast_text(product_state_message(true));
+        while (!stop_) {
+            // The video connection follows the control one whenever the
+            // product gets to it; a new product needs a new one.
+            if (peer_.video_eof(0)) {
+                peer_.close_video();
+            }
+            peer_.accept_video(0);
+            pollfd fds[2] = {{peer_.ctrl_fd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+            ::poll(fds, 2, 100);
+            if (fds[1].revents != 0) {
+                uint64_t count;
+                if (::read(wake_fd_, &count, sizeof count) < 0) {
+                    // Nothing to take: spurious wake-up.
+                }
+            }
+            std::deque<std::string> out;
+            {
+                std::lock_guard<std::mutex> lock(outbox_mutex_);
+                out.swap(outbox_);
+            }
+            for (const std::string &request : out) {
+                std::printf("sent after packet %llu: %s\n",
+                            static_cast<unsigned long long>(packets_.load()), request.c_str());
+                std::fflush(stdout);
+                if (!peer_.send(request)) {
+                    hub_.broadcast_text(note_message("not sent (no product): " + request));
+                }
+            }
+            while (auto packet = peer_.recv(0)) {
+                std::printf("ctrl %s\n", packet->c_str());
+                std::fflush(stdout);
+                hub_.broadcast_text(ctrl_message(*packet));
+            }
+            if (peer_.ctrl_closed()) {
+                break;
+            }
+        }
+        peer_.close_ctrl();
+        connected_ = false;
+        std::printf("product disconnected\n");
+        std::fflush(stdout);
+        hub_.broadcast_text(product_state_message(false));
+    }
+}
+
+}  // namespace view

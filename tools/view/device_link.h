@@ -1,0 +1,53 @@
+// The device manager's side of the product's two sockets, as the page sees
+// it: every control packet the product sends goes to the page sessions,
+// requests from the pages go to the product, and every video packet goes to
+// the sessions with the time it arrived. A product that ends and starts
+// again is taken back.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "hub.h"
+#include "peer.h"
+
+namespace view {
+
+class DeviceLink {
+   public:
+    DeviceLink(const std::string &root, Hub &hub);  // throws when the sockets cannot be made
+    ~DeviceLink();
+    DeviceLink(const DeviceLink &) = delete;
+    DeviceLink &operator=(const DeviceLink &) = delete;
+
+    // Any thread: sends one request packet as it is.
+    void send(const std::string &request);
+    // Any thread: asks the product for a keyframe on the next packet.
+    void request_keyframe();
+    bool connected() const { return connected_; }
+    // Video packets received since start.
+    std::uint64_t packets() const { return packets_; }
+
+   private:
+    void run();
+    void on_packet(const char *data, std::size_t len, bool cut);
+
+    Peer peer_;
+    Hub &hub_;
+    int wake_fd_ = -1;
+    std::mutex outbox_mutex_;
+    std::deque<std::string> outbox_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> connected_{false};
+    std::atomic<std::uint64_t> packets_{0};
+    int keyframe_seq_ = 0;
+    std::thread thread_;
+};
+
+// Milliseconds of CLOCK_MONOTONIC, the clock of the capture stripe.
+double monotonic_ms();
+
+}  // namespace view

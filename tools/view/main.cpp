@@ -1,0 +1,209 @@
+// tavrin-view: a device manager with a web page. It listens on the product's
+// two sockets under --root like tavrinctl, and serves one page on a loopback
+// address that plays the stream live, mirrors the appliance's screen and
+// passes touches to it, shows the control channel and sends requests, and
+// drives the simulated board. Every control packet received is printed as
+// "ctrl PACKET", every report a page sends as "report JSON".
+#include <getopt.h>
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "device_link.h"
+#include "hub.h"
+#include "messages.h"
+#include "sim_link.h"
+#include "web_server.h"
+
+using namespace view;
+
+namespace {
+
+void usage(FILE *to) {
+    std::fprintf(to,
+                 "usage: tavrin-view --root DIR [--listen ADDRESS:PORT] [--web DIR]\n"
+                 "  --root DIR        listen on DIR/var/run/tavrin_ctrl.sock and "
+                 "tavrin_video.sock\n"
+                 "  --listen A:PORT   the page's loopback address (default 127.0.0.1:8080;\n"
+                 "                    port 0 takes any free port)\n"
+                 "  --web DIR         the page's files (default: share/tavrin-view beside bin/)\n");
+}
+
+struct Options {
+    std::string root;
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::string web;
+};
+
+bool is_loopback(const std::string &host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+bool parse_listen(const std::string &value, Options &o) {
+    size_t colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        return false;
+    }
+    std::string host = value.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    char *end = nullptr;
+    const char *port = value.c_str() + colon + 1;
+    long p = std::strtol(port, &end, 10);
+    if (*port == '\0' || *end != '\0' || p < 0 || p > 65535) {
+        return false;
+    }
+    o.host = host;
+    o.port = static_cast<int>(p);
+    return true;
+}
+
+bool parse_options(int argc, char **argv, Options &o) {
+    static const option longs[] = {{"root", required_argument, nullptr, 'r'},
+                                   {"listen", required_argument, nullptr, 'l'},
+                                   {"web", required_argument, nullptr, 'w'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {nullptr, 0, nullptr, 0}};
+    int c;
+    while ((c = getopt_long(argc, argv, "", longs, nullptr)) != -1) {
+        switch (c) {
+            case 'r':
+                o.root = optarg;
+                break;
+            case 'l':
+                if (!parse_listen(optarg, o)) {
+                    std::fprintf(stderr, "tavrin-view: bad --listen: %s\n", optarg);
+                    return false;
+                }
+                if (!is_loopback(o.host)) {
+                    // The page drives the board without any login: it must
+                    // not be reachable from elsewhere.
+                    std::fprintf(stderr, "tavrin-view: --listen must be a loopback address: %s\n",
+                                 optarg);
+                    return false;
+                }
+                break;
+            case 'w':
+                o.web = optarg;
+                break;
+            case 'h':
+                usage(stdout);
+                std::exit(0);
+            default:
+                return false;
+        }
+    }
+    if (o.root.empty() || optind != argc) {
+        usage(stderr);
+        return false;
+    }
+    return true;
+}
+
+std::filesystem::path own_dir() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) {
+        return ".";
+    }
+    buf[n] = '\0';
+    return std::filesystem::path(buf).parent_path();
+}
+
+volatile int stop_flag = 0;
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Options o;
+    if (!parse_options(argc, argv, o)) {
+        return 2;
+    }
+    std::filesystem::path bin = own_dir();
+    if (o.web.empty()) {
+        o.web = (bin.parent_path() / "share" / "tavrin-view").string();
+    }
+    if (!std::filesystem::exists(std::filesystem::path(o.web) / "index.html")) {
+        std::fprintf(stderr, "tavrin-view: no index.html in %s\n", o.web.c_str());
+        return 1;
+    }
+    std::string tool = (bin / "tavrin-sim").string();
+    bool simulator = ::access(tool.c_str(), X_OK) == 0;
+
+    // Stop signals are taken by this thread alone, with sigwait.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    try {
+        Hub hub(web_message_prefix());
+        // Made once the server can be woken; the server calls back into
+        // them only from run().
+        std::unique_ptr<DeviceLink> device;
+        std::unique_ptr<SimLink> sim;
+        WebHandlers handlers;
+        handlers.opened = [&](Hub::SessionId id) {
+            std::printf("page connected after packet %llu\n",
+                        static_cast<unsigned long long>(device->packets()));
+            std::fflush(stdout);
+            hub.send_text(id, hello_message(simulator));
+            hub.send_text(id, product_state_message(device->connected()));
+        };
+        handlers.message = [&](Hub::SessionId id, const PageMessage &m) {
+            if (m.type == "request") {
+                device->send(m.text);
+            } else if (m.type == "clock") {
+                hub.send_text(id, clock_message(m.page_ms, monotonic_ms()));
+            } else if (m.type == "report") {
+                std::printf("report %s\n", m.text.c_str());
+                std::fflush(stdout);
+            } else if (m.type == "sim") {
+                std::string refused =
+                    sim ? sim->submit(id, m.command, m.args) : "no simulated board here";
+                if (!refused.empty()) {
+                    hub.send_text(id, sim_result_message(m.command, -1, refused));
+                }
+            }
+        };
+        WebServer server(o.host, o.port, o.web, hub, handlers);
+        hub.on_queued([&] { server.wake(); });
+        hub.on_keyframe_needed([&] { device->request_keyframe(); });
+        device = std::make_unique<DeviceLink>(o.root, hub);
+        if (simulator) {
+            sim = std::make_unique<SimLink>(tool, o.root, hub);
+        }
+        std::string host = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
+        std::printf("page: http://%s:%d/\n", host.c_str(), server.port());
+        std::fflush(stdout);
+
+        std::thread stopper([&] {
+            int signum = 0;
+            sigwait(&stops, &signum);
+            stop_flag = 1;
+            server.wake();
+        });
+        server.run(&stop_flag);
+        if (stop_flag == 0) {
+            pthread_kill(stopper.native_handle(), SIGTERM);  // the server failed
+        }
+        stopper.join();
+        sim.reset();
+        device.reset();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tavrin-view: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

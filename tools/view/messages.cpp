@@ -1,0 +1,154 @@
+#include "messages.h"
+
+#include <cstring>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "hub.h"
+
+namespace view {
+
+namespace {
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+template <class Fill>
+std::string object(const char *type, Fill fill) {
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.StartObject();
+    w.Key("type");
+    w.String(type);
+    fill(w);
+    w.EndObject();
+    return std::string(buf.GetString(), buf.GetSize());
+}
+
+void put_double(std::string &out, double value) {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);  // the machines we run on are little-endian
+    out.append(bytes, sizeof bytes);
+}
+
+}  // namespace
+
+std::string video_header(std::uint64_t number, double arrived_ms) {
+    std::string h(8, '\0');
+    h[0] = kVideoKind;
+    put_double(h, static_cast<double>(number));
+    put_double(h, arrived_ms);
+    return h;
+}
+
+std::string screen_header() {
+    std::string h(8, '\0');
+    h[0] = kScreenKind;
+    return h;
+}
+
+std::string hello_message(bool simulator) {
+    return object("hello", [&](Writer &w) {
+        w.Key("simulator");
+        w.Bool(simulator);
+    });
+}
+
+std::string product_state_message(bool connected) {
+    return object("product", [&](Writer &w) {
+        w.Key("connected");
+        w.Bool(connected);
+    });
+}
+
+std::string ctrl_message(const std::string &packet) {
+    return object("ctrl", [&](Writer &w) {
+        w.Key("packet");
+        w.String(packet.data(), static_cast<rapidjson::SizeType>(packet.size()));
+    });
+}
+
+std::string note_message(const std::string &text) {
+    return object("note", [&](Writer &w) {
+        w.Key("text");
+        w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    });
+}
+
+std::string clock_message(double page_ms, double server_ms) {
+    return object("clock", [&](Writer &w) {
+        w.Key("page");
+        w.Double(page_ms);
+        w.Key("server");
+        w.Double(server_ms);
+    });
+}
+
+std::string sim_result_message(const std::string &command, int status, const std::string &error) {
+    return object("sim", [&](Writer &w) {
+        w.Key("command");
+        w.String(command.data(), static_cast<rapidjson::SizeType>(command.size()));
+        w.Key("status");
+        w.Int(status);
+        w.Key("error");
+        w.String(error.data(), static_cast<rapidjson::SizeType>(error.size()));
+    });
+}
+
+std::optional<PageMessage> parse_page_message(const char *data, std::size_t len) {
+    rapidjson::Document doc;
+    doc.Parse(data, len);
+    if (doc.HasParseError() || !doc.IsObject()) {
+        return std::nullopt;
+    }
+    auto type = doc.FindMember("type");
+    if (type == doc.MemberEnd() || !type->value.IsString()) {
+        return std::nullopt;
+    }
+    PageMessage m;
+    m.type = type->value.GetString();
+    if (m.type == "request") {
+        auto text = doc.FindMember("text");
+        if (text == doc.MemberEnd() || !text->value.IsString()) {
+            return std::nullopt;
+        }
+        m.text.assign(text->value.GetString(), text->value.GetStringLength());
+    } else if (m.type == "sim") {
+        auto command = doc.FindMember("command");
+        auto args = doc.FindMember("args");
+        if (command == doc.MemberEnd() || !command->value.IsString() ||
+            (args != doc.MemberEnd() && !args->value.IsArray())) {
+            return std::nullopt;
+        }
+        m.command = command->value.GetString();
+        if (args != doc.MemberEnd()) {
+            for (const auto &a : args->value.GetArray()) {
+                if (a.IsString()) {
+                    m.args.emplace_back(a.GetString(), a.GetStringLength());
+                } else if (a.IsInt64()) {
+                    m.args.push_back(std::to_string(a.GetInt64()));
+                } else {
+                    return std::nullopt;
+                }
+            }
+        }
+    } else if (m.type == "clock") {
+        auto page = doc.FindMember("page");
+        if (page == doc.MemberEnd() || !page->value.IsNumber()) {
+            return std::nullopt;
+        }
+        m.page_ms = page->value.GetDouble();
+    } else if (m.type == "report") {
+        // Printed as one line: compact, whatever the page sent.
+        rapidjson::StringBuffer buf;
+        Writer w(buf);
+        doc.Accept(w);
+        m.text.assign(buf.GetString(), buf.GetSize());
+    } else {
+        return std::nullopt;
+    }
+    return m;
+}
+
+}  // namespace view

@@ -1,0 +1,43 @@
+// The messages between tavrin-view and its page, on one WebSocket.
+//
+// To the page: JSON texts with a "type" ("hello", "product", "ctrl",
+// "clock", "sim", "note"), and binary messages whose first byte says what
+// follows: a video packet (a 24-byte header: kind, 7 bytes of padding, the
+// packet's number and the time it arrived, both little-endian doubles, the
+// time in milliseconds of CLOCK_MONOTONIC; then the packet) or the mirrored
+// screen (kind, 7 bytes of padding, a PNG picture).
+//
+// From the page: JSON texts with a "type": "request" (`text`, sent to the
+// product as it is), "sim" (`command`, `args`), "clock" (`page`, echoed
+// with the server's time) and "report" (printed as one line).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace view {
+
+std::string video_header(std::uint64_t number, double arrived_ms);
+std::string screen_header();
+
+std::string hello_message(bool simulator);
+std::string product_state_message(bool connected);
+std::string ctrl_message(const std::string &packet);
+std::string note_message(const std::string &text);
+std::string clock_message(double page_ms, double server_ms);
+std::string sim_result_message(const std::string &command, int status, const std::string &error);
+
+struct PageMessage {
+    std::string type;
+    std::string text;               // request: the packet; report: the report as JSON
+    std::string command;            // sim
+    std::vector<std::string> args;  // sim: numbers and words, as text
+    double page_ms = 0;             // clock
+};
+// Nothing when the text is not a JSON object with a known "type" and the
+// members that type needs.
+std::optional<PageMessage> parse_page_message(const char *data, std::size_t len);
+
+}  // namespace view

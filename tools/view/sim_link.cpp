@@ -1,0 +1,194 @@
+#include "sim_link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "messages.h"
+
+extern char **environ;
+
+namespace view {
+
+namespace {
+
+constexpr auto kMirrorPeriod = std::chrono::milliseconds(150);
+
+bool is_number(const std::string &s) {
+    if (s.empty() || s.size() > 6) {
+        return false;
+    }
+    for (char c : s) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_mode(const std::string &s) {
+    if (s.empty() || s.size() > 24) {
+        return false;
+    }
+    for (char c : s) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string read_all(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+ToolResult run_tool(const std::vector<std::string> &argv) {
+    int err_pipe[2];
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        return {-1, std::string("pipe: ") + std::strerror(errno)};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+    std::vector<char *> args;
+    for (const std::string &a : argv) {
+        args.push_back(const_cast<char *>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(err_pipe[1]);
+    if (rc != 0) {
+        ::close(err_pipe[0]);
+        return {-1, "cannot run " + argv[0] + ": " + std::strerror(rc)};
+    }
+    ToolResult result{0, {}};
+    char buf[512];
+    for (;;) {
+        ssize_t n = ::read(err_pipe[0], buf, sizeof buf);
+        if (n > 0) {
+            if (result.error.size() < 4096) {
+                result.error.append(buf, static_cast<size_t>(n));
+            }
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(err_pipe[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+SimLink::SimLink(std::string tool, std::string root, Hub &hub)
+    : tool_(std::move(tool)), root_(std::move(root)), hub_(hub) {
+    commands_ = std::thread([this] { run_commands(); });
+    mirror_ = std::thread([this] { run_mirror(); });
+}
+
+SimLink::~SimLink() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    commands_.join();
+    mirror_.join();
+}
+
+std::string SimLink::submit(Hub::SessionId session, const std::string &command,
+                            const std::vector<std::string> &args) {
+    // What the page may ask for, with the number of arguments each takes;
+    // the tool checks the values' ranges itself.
+    struct Allowed {
+        const char *name;
+        size_t min_args, max_args;
+        bool mode;
+    };
+    static const Allowed allowed[] = {
+        {"signal", 1, 1, true}, {"edid", 1, 1, false},  {"tap", 2, 2, false},
+        {"press", 3, 3, false}, {"swipe", 4, 5, false}, {"event", 0, 0, false},
+    };
+    const Allowed *found = nullptr;
+    for (const Allowed &a : allowed) {
+        if (command == a.name) {
+            found = &a;
+        }
+    }
+    if (found == nullptr) {
+        return "unknown simulator command: " + command;
+    }
+    if (args.size() < found->min_args || args.size() > found->max_args) {
+        return "wrong number of arguments for " + command;
+    }
+    for (const std::string &a : args) {
+        if (!(found->mode ? is_mode(a) : is_number(a))) {
+            return "bad argument for " + command + ": " + a;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (jobs_.size() >= 64) {
+            return "too many simulator commands waiting";
+        }
+        jobs_.push_back(Job{session, command, args});
+    }
+    wake_.notify_all();
+    return {};
+}
+
+void SimLink::run_commands() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+        if (stop_) {
+            return;
+        }
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        std::vector<std::string> argv{tool_, job.command, "--root", root_};
+        argv.insert(argv.end(), job.args.begin(), job.args.end());
+        ToolResult r = run_tool(argv);
+        hub_.send_text(job.session, sim_result_message(job.command, r.status, r.error));
+        lock.lock();
+    }
+}
+
+void SimLink::run_mirror() {
+    const std::string shot = root_ + "/tavrin-view-screen.png";
+    std::string last;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+        lock.unlock();
+        if (hub_.session_count() > 0) {
+            ToolResult r = run_tool({tool_, "screenshot", "--root", root_, shot});
+            std::string png = r.status == 0 ? read_all(shot) : std::string();
+            if (!png.empty() && png != last) {
+                hub_.broadcast_screen(screen_header(), png);
+                last = std::move(png);
+            }
+        }
+        lock.lock();
+        wake_.wait_for(lock, kMirrorPeriod, [&] { return stop_; });
+    }
+}
+
+}  // namespace view
