@@ -49,11 +49,18 @@ TEST_P(ColorMix, WeighsTheFirstColourByMix) {
     EXPECT_EQ(lv_color_mix(lv_color_hex(c.fg), lv_color_hex(c.bg), c.mix).full, c.out);
 }
 
+// Without a rounding offset (8.3's default) the weight is rounded to 32 steps, (mix + 4) / 8,
+// and each channel rounds down.
 INSTANTIATE_TEST_SUITE_P(Values, ColorMix,
                          ::testing::Values(MixCase{0xFFFFFF, 0x000000, 255, 0xFFFF},
                                            MixCase{0xFFFFFF, 0x000000, 0, 0x0000},
-                                           MixCase{0xFFFFFF, 0x000000, 128, 0x8410},
-                                           MixCase{0xFF0000, 0x0000FF, 128, 0x800F}));
+                                           MixCase{0xFFFFFF, 0x000000, 128, 0x7BEF},
+                                           MixCase{0xFF0000, 0x0000FF, 128, 0x780F},
+                                           MixCase{0xFFFFFF, 0x000000, 3, 0x0000},
+                                           MixCase{0xFFFFFF, 0x000000, 4, 0x0020},
+                                           MixCase{0xFFFFFF, 0x000000, 251, 0xF7BE},
+                                           MixCase{0xFFFFFF, 0x000000, 252, 0xFFFF},
+                                           MixCase{0x000000, 0xFFFFFF, 128, 0x7BEF}));
 
 TEST(Color, PaletteShadesOfTheBasicTheme) {
     EXPECT_EQ(lv_palette_lighten(LV_PALETTE_GREY, 4).full, lv_color_hex(0xF5F5F5).full);

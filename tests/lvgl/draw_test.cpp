@@ -51,7 +51,7 @@ TEST_F(DrawTest, ImageAlphaBlendsOverWhatIsBehind) {
     EXPECT_EQ(lv_obj_get_width(img), 2);
     EXPECT_EQ(lv_obj_get_height(img), 1);
     EXPECT_EQ(at(4, 5), 0xFFFF);
-    EXPECT_EQ(at(5, 5), 0x8410);  // White at alpha 128 over black
+    EXPECT_EQ(at(5, 5), 0x7BEF);  // White at alpha 128 over black: half of each channel, down
     EXPECT_EQ(at(6, 5), 0x0000);
 }
 
@@ -208,7 +208,7 @@ TEST_F(DrawTest, BackgroundImageIsCentredAndObeysItsOpacity) {
     run_for(10);
     // Centred: x = 6/2 - 2/2 = 2, y = 3/2 - 1/2 = 1.
     EXPECT_EQ(at(2, 1), 0xFFFF);
-    EXPECT_EQ(at(3, 1), 0x8410);
+    EXPECT_EQ(at(3, 1), 0x7BEF);
     EXPECT_EQ(at(1, 1), 0x0000);
     lv_obj_set_style_bg_img_opa(c, 0, 0);
     run_for(10);

@@ -141,8 +141,9 @@ TEST_F(PlainTest, ChangingAFixedSizeLabelFlushesOnlyItsArea) {
     display->flushes().clear();
     lv_label_set_text(label, "bbb");
     run_for(10);
+    // The label and its extra draw area: a quarter of the 10 px line height around it.
     ASSERT_EQ(display->flushes().size(), 1u);
-    EXPECT_EQ(area_of(display->flushes()[0]), (Area{10, 10, 109, 29}));
+    EXPECT_EQ(area_of(display->flushes()[0]), (Area{8, 8, 111, 31}));
 }
 
 TEST_F(PlainTest, AGrowingLabelFlushesItsOldAndNewArea) {
@@ -157,9 +158,10 @@ TEST_F(PlainTest, AGrowingLabelFlushesItsOldAndNewArea) {
     display->flushes().clear();
     lv_label_set_text(label, "aaaa");
     run_for(10);
-    // Old 10 x 10 and new 20 x 10 areas are joined into the new one.
+    // Old 10 x 10 and new 20 x 10 areas (each with 2 px of extra draw area around) are joined
+    // into the new one.
     ASSERT_EQ(display->flushes().size(), 1u);
-    EXPECT_EQ(area_of(display->flushes()[0]), (Area{10, 10, 29, 19}));
+    EXPECT_EQ(area_of(display->flushes()[0]), (Area{8, 8, 31, 21}));
 }
 
 TEST_F(PlainTest, NothingIsFlushedWithoutChanges) {

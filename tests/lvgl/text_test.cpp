@@ -148,7 +148,8 @@ TEST_F(TextDrawTest, LetterSpaceWidensTheText) {
 
 TEST_F(TextDrawTest, CoverageBlendsTheTextColour) {
     label("o", LV_SIZE_CONTENT);
-    EXPECT_EQ(display->px(0, 0), 0x8410);  // 8-bit coverage 128 of white over black
+    // 8-bit coverage 128 of white over black: half of each channel, rounded down.
+    EXPECT_EQ(display->px(0, 0), 0x7BEF);
 }
 
 TEST_F(TextDrawTest, GlyphsSitOnTheBaseLine) {
@@ -178,15 +179,29 @@ TEST_F(TextDrawTest, PercentWidthLabelsWrapAtTheirWidth) {
     EXPECT_EQ(lv_obj_get_height(p), 30);
 }
 
-TEST_F(TextDrawTest, TextIsClippedToTheContentBox) {
-    lv_obj_t *l = lv_label_create(scr);
-    lv_obj_set_style_text_font(l, &test_font_8, 0);
-    lv_obj_set_style_text_color(l, lv_color_white(), 0);
-    lv_obj_set_size(l, 7, 10);
-    lv_label_set_long_mode(l, LV_LABEL_LONG_CLIP);
-    lv_label_set_text(l, "aa");
-    run_for(10);
-    EXPECT_EQ(row(0, 10), "####.##...");
+// Glyphs may reach a quarter line height (here 2 px) past the label's box, no further.
+TEST_F(TextDrawTest, TextIsClippedAtTheExtraDrawArea) {
+    struct Case {
+        lv_label_long_mode_t mode;
+        lv_coord_t width;
+        const char *text;
+        const char *row0;
+    } cases[] = {
+        {LV_LABEL_LONG_CLIP, 7, "aaa", "####.####....."},  // the third glyph starts past it
+        {LV_LABEL_LONG_WRAP, 3, "a", "####.........."},    // a 4 px glyph in a 3 px box
+    };
+    for (const Case &c : cases) {
+        lv_obj_t *l = lv_label_create(scr);
+        lv_obj_set_style_text_font(l, &test_font_8, 0);
+        lv_obj_set_style_text_color(l, lv_color_white(), 0);
+        lv_obj_set_size(l, c.width, 10);
+        lv_label_set_long_mode(l, c.mode);
+        lv_label_set_text(l, c.text);
+        run_for(10);
+        EXPECT_EQ(row(0, 14), c.row0) << "long mode " << (int)c.mode;
+        lv_obj_del(l);
+        run_for(10);
+    }
 }
 
 TEST_F(TextDrawTest, SetTextCopiesAndFormats) {

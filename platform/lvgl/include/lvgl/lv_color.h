@@ -126,9 +126,26 @@ static inline lv_color_t lv_color_chroma_key(void) {
     return LV_COLOR_CHROMA_KEY;
 }
 
-/* Mix two colours: `mix` is the weight of c1 (255: only c1). */
+/* Mix two colours: `mix` is the weight of c1 (255: only c1). Without a rounding offset,
+ * 16-bit colours are mixed in 32 steps on all three channels at once (the weight is rounded
+ * to 1/32), as the board's library does. */
 static inline lv_color_t lv_color_mix(lv_color_t c1, lv_color_t c2, uint8_t mix) {
     lv_color_t ret;
+#if LV_COLOR_MIX_ROUND_OFS == 0
+#if LV_COLOR_16_SWAP == 1
+    c1.full = (uint16_t)(c1.full << 8 | c1.full >> 8);
+    c2.full = (uint16_t)(c2.full << 8 | c2.full >> 8);
+#endif
+    /* Green moves to the upper half-word so that each channel has room for the product. */
+    uint32_t w = ((uint32_t)mix + 4) >> 3;
+    uint32_t bg = ((uint32_t)c2.full | ((uint32_t)c2.full << 16)) & 0x07E0F81FU;
+    uint32_t fg = ((uint32_t)c1.full | ((uint32_t)c1.full << 16)) & 0x07E0F81FU;
+    uint32_t res = ((((fg - bg) * w) >> 5) + bg) & 0x07E0F81FU;
+    ret.full = (uint16_t)((res >> 16) | res);
+#if LV_COLOR_16_SWAP == 1
+    ret.full = (uint16_t)(ret.full << 8 | ret.full >> 8);
+#endif
+#else
     ret.full = 0;
     LV_COLOR_SET_R(
         ret, LV_UDIV255((uint32_t)LV_COLOR_GET_R(c1) * mix +
@@ -139,6 +156,25 @@ static inline lv_color_t lv_color_mix(lv_color_t c1, lv_color_t c2, uint8_t mix)
     LV_COLOR_SET_B(
         ret, LV_UDIV255((uint32_t)LV_COLOR_GET_B(c1) * mix +
                         (uint32_t)LV_COLOR_GET_B(c2) * (255U - mix) + LV_COLOR_MIX_ROUND_OFS));
+#endif
+    return ret;
+}
+/* Premultiplied form for blending one colour over many: c1 * mix per channel, then
+ * lv_color_mix_premult(premult, c2, 255 - mix). */
+static inline void lv_color_premult(lv_color_t c, uint8_t mix, uint16_t *out) {
+    out[0] = (uint16_t)(LV_COLOR_GET_R(c) * mix);
+    out[1] = (uint16_t)(LV_COLOR_GET_G(c) * mix);
+    out[2] = (uint16_t)(LV_COLOR_GET_B(c) * mix);
+}
+static inline lv_color_t lv_color_mix_premult(uint16_t *premult_c1, lv_color_t c2, uint8_t mix) {
+    lv_color_t ret;
+    ret.full = 0;
+    LV_COLOR_SET_R(ret, LV_UDIV255((uint32_t)premult_c1[0] + (uint32_t)LV_COLOR_GET_R(c2) * mix +
+                                   LV_COLOR_MIX_ROUND_OFS));
+    LV_COLOR_SET_G(ret, LV_UDIV255((uint32_t)premult_c1[1] + (uint32_t)LV_COLOR_GET_G(c2) * mix +
+                                   LV_COLOR_MIX_ROUND_OFS));
+    LV_COLOR_SET_B(ret, LV_UDIV255((uint32_t)premult_c1[2] + (uint32_t)LV_COLOR_GET_B(c2) * mix +
+                                   LV_COLOR_MIX_ROUND_OFS));
     return ret;
 }
 static inline uint8_t lv_color_brightness(lv_color_t color) {

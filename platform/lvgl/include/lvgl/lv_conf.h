@@ -5,7 +5,7 @@
 #define LV_COLOR_DEPTH 16
 #define LV_COLOR_16_SWAP 0
 #define LV_COLOR_SCREEN_TRANSP 0
-#define LV_COLOR_MIX_ROUND_OFS 128
+#define LV_COLOR_MIX_ROUND_OFS 0
 #define LV_COLOR_CHROMA_KEY lv_color_hex(0x00ff00)
 
 #define LV_MEM_CUSTOM 1

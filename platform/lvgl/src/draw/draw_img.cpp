@@ -60,114 +60,176 @@ bool supported(lv_img_cf_t cf) {
     }
 }
 
-inline lv_color_t mix_px(lv_color_t a, lv_color_t b, uint32_t wa) {
-    return lv_color_mix(a, b, (uint8_t)wa);
+// Source position of destination pixels in 1/256 px: rotation by the angle (interpolated
+// between whole degrees) and the inverse zoom, around the pivot.
+struct Transform {
+    int32_t angle, zoom;
+    int32_t sinma, cosma;  // in 1/1024
+    lv_point_t pivot;
+};
+
+Transform make_transform(const lv_draw_img_dsc_t *dsc) {
+    Transform t;
+    t.angle = -dsc->angle;
+    t.zoom = (256 * 256) / (dsc->zoom ? dsc->zoom : 1);
+    t.pivot = dsc->pivot;
+    int32_t lo = t.angle / 10, hi = lo + 1, rem = t.angle - lo * 10;
+    int32_t s1 = lv_trigo_sin((int16_t)lo), s2 = lv_trigo_sin((int16_t)hi);
+    int32_t c1 = lv_trigo_sin((int16_t)(lo + 90)), c2 = lv_trigo_sin((int16_t)(hi + 90));
+    t.sinma = ((s1 * (10 - rem) + s2 * rem) / 10) >> (LV_TRIGO_SHIFT - 10);
+    t.cosma = ((c1 * (10 - rem) + c2 * rem) / 10) >> (LV_TRIGO_SHIFT - 10);
+    return t;
 }
 
-void draw_straight(lv_draw_ctx_t *ctx, const Source &s, const lv_area_t &coords,
-                   const lv_area_t &draw, lv_opa_t opa) {
-    size_t n = (size_t)lv_area_get_width(&draw);
-    lv_color_t *colors = draw::scratch_colors(n);
-    uint8_t *alpha = draw::scratch_alpha(n);
-    bool opaque = s.cf == LV_IMG_CF_TRUE_COLOR || s.cf == LV_IMG_CF_RGB565;
-    for (int32_t y = draw.y1; y <= draw.y2; y++) {
-        int32_t sy = y - coords.y1;
-        for (int32_t x = draw.x1; x <= draw.x2; x++)
-            read_px(s, x - coords.x1, sy, &colors[x - draw.x1], &alpha[x - draw.x1]);
-        draw::blend_map(ctx, y, draw.x1, draw.x2, colors, opaque ? nullptr : alpha, opa);
+void source_point(const Transform &t, int32_t x, int32_t y, int32_t *xs, int32_t *ys) {
+    if (t.angle == 0 && t.zoom == LV_IMG_ZOOM_NONE) {
+        *xs = x * 256;
+        *ys = y * 256;
+        return;
+    }
+    x -= t.pivot.x;
+    y -= t.pivot.y;
+    if (t.angle == 0) {
+        *xs = x * t.zoom + t.pivot.x * 256;
+        *ys = y * t.zoom + t.pivot.y * 256;
+    } else if (t.zoom == LV_IMG_ZOOM_NONE) {
+        *xs = ((t.cosma * x - t.sinma * y) >> 2) + t.pivot.x * 256;
+        *ys = ((t.sinma * x + t.cosma * y) >> 2) + t.pivot.y * 256;
+    } else {
+        *xs = (((t.cosma * x - t.sinma * y) * t.zoom) >> 10) + t.pivot.x * 256;
+        *ys = (((t.sinma * x + t.cosma * y) * t.zoom) >> 10) + t.pivot.y * 256;
     }
 }
 
-// Each destination pixel is mapped back into the source; quarter turns without zoom map exactly.
-void draw_transformed(lv_draw_ctx_t *ctx, const Source &s, const lv_area_t &coords,
-                      const lv_area_t &draw, const lv_draw_img_dsc_t *dsc) {
-    size_t n = (size_t)lv_area_get_width(&draw);
-    lv_color_t *colors = draw::scratch_colors(n);
-    uint8_t *alpha = draw::scratch_alpha(n);
-    int32_t angle = dsc->angle % 3600;
-    if (angle < 0)
-        angle += 3600;
-    int32_t zoom = dsc->zoom ? dsc->zoom : 1;
-    int32_t px = dsc->pivot.x, py = dsc->pivot.y;
-    bool exact = angle % 900 == 0 && zoom == LV_IMG_ZOOM_NONE;
-    int32_t sinv = lv_trigo_sin((int16_t)(angle / 10));
-    int32_t cosv = lv_trigo_cos((int16_t)(angle / 10));
-
-    for (int32_t y = draw.y1; y <= draw.y2; y++) {
-        int32_t dy = y - coords.y1 - py;
-        for (int32_t x = draw.x1; x <= draw.x2; x++) {
-            int32_t dx = x - coords.x1 - px;
-            lv_color_t c;
-            uint8_t a = 0;
-            c.full = 0;
-            if (exact) {
-                int32_t sx, sy;
-                switch (angle / 900) {
-                    case 0:
-                        sx = dx;
-                        sy = dy;
-                        break;
-                    case 1:
-                        sx = dy;
-                        sy = -dx;
-                        break;
-                    case 2:
-                        sx = -dx;
-                        sy = -dy;
-                        break;
-                    default:
-                        sx = -dy;
-                        sy = dx;
-                        break;
-                }
-                sx += px;
-                sy += py;
-                if (sx >= 0 && sy >= 0 && sx < s.w && sy < s.h)
-                    read_px(s, sx, sy, &c, &a);
-            } else {
-                // Source position in 1/256 px: inverse rotation, then inverse zoom.
-                int64_t rx = ((int64_t)cosv * dx + (int64_t)sinv * dy);
-                int64_t ry = ((int64_t)-sinv * dx + (int64_t)cosv * dy);
-                int64_t sx256 =
-                    (int64_t)px * 256 + (rx * 256 * 256) / ((int64_t)LV_TRIGO_SIN_MAX * zoom);
-                int64_t sy256 =
-                    (int64_t)py * 256 + (ry * 256 * 256) / ((int64_t)LV_TRIGO_SIN_MAX * zoom);
-                int32_t sx = (int32_t)(sx256 >> 8), sy = (int32_t)(sy256 >> 8);
-                if (!dsc->antialias) {
-                    if (sx >= 0 && sy >= 0 && sx < s.w && sy < s.h)
-                        read_px(s, sx, sy, &c, &a);
-                } else {
-                    // Bilinear mix of the four neighbours; outside pixels are transparent.
-                    uint32_t fx = (uint32_t)(sx256 & 0xFF), fy = (uint32_t)(sy256 & 0xFF);
-                    lv_color_t cc[4];
-                    uint8_t aa[4];
-                    for (int k = 0; k < 4; k++) {
-                        int32_t qx = sx + (k & 1), qy = sy + (k >> 1);
-                        cc[k].full = 0;
-                        aa[k] = 0;
-                        if (qx >= 0 && qy >= 0 && qx < s.w && qy < s.h)
-                            read_px(s, qx, qy, &cc[k], &aa[k]);
-                    }
-                    uint32_t w0 = (256 - fx) * (256 - fy), w1 = fx * (256 - fy),
-                             w2 = (256 - fx) * fy, w3 = fx * fy;
-                    uint32_t asum = (aa[0] * w0 + aa[1] * w1 + aa[2] * w2 + aa[3] * w3) >> 16;
-                    a = (uint8_t)asum;
-                    if (a > 0) {
-                        uint32_t t0 = aa[0] * w0 >> 8, t1 = aa[1] * w1 >> 8, t2 = aa[2] * w2 >> 8,
-                                 t3 = aa[3] * w3 >> 8;
-                        lv_color_t top =
-                            (t0 + t1) ? mix_px(cc[0], cc[1], t0 * 255 / (t0 + t1)) : cc[0];
-                        lv_color_t bot =
-                            (t2 + t3) ? mix_px(cc[2], cc[3], t2 * 255 / (t2 + t3)) : cc[2];
-                        uint32_t tt = t0 + t1, tb = t2 + t3;
-                        c = (tt + tb) ? mix_px(top, bot, tt * 255 / (tt + tb)) : top;
-                    }
-                }
-            }
-            colors[x - draw.x1] = c;
-            alpha[x - draw.x1] = a;
+// One destination row (image-relative x1..x2 at y) of a turned or zoomed image. Each pixel
+// samples the source pixel it falls in and, with anti-aliasing, leans towards the horizontal
+// and the vertical neighbour on the side it falls.
+void transform_row(const Source &s, const Transform &t, bool aa, int32_t x1, int32_t x2, int32_t y,
+                   lv_color_t *cbuf, uint8_t *abuf) {
+    int32_t xs1, ys1, xs2, ys2;
+    source_point(t, x1, y, &xs1, &ys1);
+    source_point(t, x2, y, &xs2, &ys2);
+    int32_t n = x2 - x1 + 1;
+    int32_t xstep = 0, ystep = 0;
+    if (n > 1) {
+        xstep = (256 * (xs2 - xs1)) / (n - 1);
+        ystep = (256 * (ys2 - ys1)) / (n - 1);
+    }
+    // Sample at the pixel's centre.
+    xs1 += 0x80;
+    ys1 += 0x80;
+    for (int32_t i = 0; i < n; i++) {
+        int32_t xs = xs1 + ((xstep * i) >> 8);
+        int32_t ys = ys1 + ((ystep * i) >> 8);
+        int32_t xi = xs >> 8, yi = ys >> 8;
+        if (xi < 0 || xi >= s.w || yi < 0 || yi >= s.h) {
+            abuf[i] = 0;
+            continue;
         }
-        draw::blend_map(ctx, y, draw.x1, draw.x2, colors, alpha, dsc->opa);
+        if (!aa) {
+            read_px(s, xi, yi, &cbuf[i], &abuf[i]);
+            continue;
+        }
+        int32_t xf = xs & 0xFF, yf = ys & 0xFF;
+        int32_t xn, yn;
+        if (xf < 0x80) {
+            xn = -1;
+            xf = (0x7F - xf) * 2;
+        } else {
+            xn = 1;
+            xf = (xf - 0x80) * 2;
+        }
+        if (yf < 0x80) {
+            yn = -1;
+            yf = (0x7F - yf) * 2;
+        } else {
+            yn = 1;
+            yf = (yf - 0x80) * 2;
+        }
+        lv_color_t c_base;
+        uint8_t a_base;
+        read_px(s, xi, yi, &c_base, &a_base);
+        if (xi + xn >= 0 && xi + xn < s.w && yi + yn >= 0 && yi + yn < s.h) {
+            lv_color_t c_hor, c_ver;
+            uint8_t a_hor, a_ver;
+            read_px(s, xi + xn, yi, &c_hor, &a_hor);
+            read_px(s, xi, yi + yn, &c_ver, &a_ver);
+            if (a_ver != a_base)
+                a_ver = (uint8_t)((a_ver * yf + a_base * (0x100 - yf)) >> 8);
+            if (a_hor != a_base)
+                a_hor = (uint8_t)((a_hor * xf + a_base * (0x100 - xf)) >> 8);
+            abuf[i] = (uint8_t)((a_ver + a_hor) >> 1);
+            if (abuf[i] == 0)
+                continue;
+            if (c_base.full == c_ver.full && c_base.full == c_hor.full) {
+                cbuf[i] = c_base;
+            } else {
+                c_ver = lv_color_mix(c_ver, c_base, (uint8_t)yf);
+                c_hor = lv_color_mix(c_hor, c_base, (uint8_t)xf);
+                cbuf[i] = lv_color_mix(c_hor, c_ver, LV_OPA_50);
+            }
+        } else {
+            // At the image's edge the pixel fades out towards the outside.
+            cbuf[i] = c_base;
+            if ((xi == 0 && xn < 0) || (xi == s.w - 1 && xn > 0))
+                abuf[i] = (uint8_t)((a_base * (0xFF - xf)) >> 8);
+            else if ((yi == 0 && yn < 0) || (yi == s.h - 1 && yn > 0))
+                abuf[i] = (uint8_t)((a_base * (0xFF - yf)) >> 8);
+            else
+                abuf[i] = 0;
+        }
+    }
+}
+
+// Draws the part of the image inside the clip area row by row: pixels converted (or
+// transformed), recoloured, cut by the active masks and blended.
+void draw_rows(lv_draw_ctx_t *ctx, const Source &s, const lv_area_t &coords,
+               const lv_draw_img_dsc_t *dsc, bool transformed) {
+    const lv_area_t &clip = *ctx->clip_area;
+    bool masked = draw::any_mask(&clip);
+    int32_t w = lv_area_get_width(&clip);
+    lv_color_t *colors = draw::scratch_colors((size_t)w);
+    uint8_t *alpha = draw::scratch_mask((size_t)w, 2);
+    Transform t{};
+    if (transformed)
+        t = make_transform(dsc);
+    uint16_t premult[3] = {0, 0, 0};
+    lv_opa_t recolor_inv = 0;
+    if (dsc->recolor_opa > LV_OPA_MIN) {
+        lv_color_premult(dsc->recolor, dsc->recolor_opa, premult);
+        recolor_inv = (lv_opa_t)(255 - dsc->recolor_opa);
+    }
+    draw::Blend b;
+    lv_area_t row;
+    b.area = &row;
+    b.src = colors;
+    b.mask = alpha;
+    b.mask_area = &row;
+    b.opa = dsc->opa;
+    b.mask_res = (s.cf != LV_IMG_CF_TRUE_COLOR || transformed) ? draw::MaskRes::Changed
+                                                               : draw::MaskRes::FullCover;
+    for (int32_t y = clip.y1; y <= clip.y2; y++) {
+        lv_area_set(&row, clip.x1, (lv_coord_t)y, clip.x2, (lv_coord_t)y);
+        if (transformed) {
+            transform_row(s, t, dsc->antialias, clip.x1 - coords.x1, clip.x2 - coords.x1,
+                          y - coords.y1, colors, alpha);
+        } else {
+            for (int32_t x = clip.x1; x <= clip.x2; x++)
+                read_px(s, x - coords.x1, y - coords.y1, &colors[x - clip.x1], &alpha[x - clip.x1]);
+        }
+        if (dsc->recolor_opa > LV_OPA_MIN)
+            for (int32_t i = 0; i < w; i++)
+                colors[i] = lv_color_mix_premult(premult, colors[i], recolor_inv);
+        if (masked) {
+            draw::MaskRes r = draw::apply_masks(alpha, clip.x1, y, w);
+            if (r == draw::MaskRes::Transp) {
+                std::memset(alpha, 0, (size_t)w);
+                b.mask_res = draw::MaskRes::Changed;
+            } else if (r == draw::MaskRes::Changed) {
+                b.mask_res = draw::MaskRes::Changed;
+            }
+        }
+        draw::blend(ctx, b);
     }
 }
 
@@ -212,19 +274,28 @@ void lv_draw_img(lv_draw_ctx_t *ctx, const lv_draw_img_dsc_t *dsc, const lv_area
     bool transformed = dsc->angle != 0 || dsc->zoom != LV_IMG_ZOOM_NONE;
     lv_area_t bounds = *coords;
     if (transformed) {
-        lv_area_t t;
-        _lv_img_buf_get_transformed_area(&t, (lv_coord_t)s.w, (lv_coord_t)s.h, dsc->angle,
+        _lv_img_buf_get_transformed_area(&bounds, (lv_coord_t)s.w, (lv_coord_t)s.h, dsc->angle,
                                          dsc->zoom, &dsc->pivot);
-        lv_area_move(&t, coords->x1, coords->y1);
-        bounds = t;
+        lv_area_move(&bounds, coords->x1, coords->y1);
     }
-    lv_area_t draw;
-    if (!_lv_area_intersect(&draw, &bounds, ctx->clip_area))
+    lv_area_t clip;
+    if (!_lv_area_intersect(&clip, &bounds, ctx->clip_area))
         return;
-    if (transformed)
-        draw_transformed(ctx, s, *coords, draw, dsc);
-    else
-        draw_straight(ctx, s, *coords, draw, dsc->opa);
+    const lv_area_t *clip_ori = ctx->clip_area;
+    ctx->clip_area = &clip;
+    bool masked = draw::any_mask(&clip);
+    if (!masked && !transformed && dsc->recolor_opa == LV_OPA_TRANSP &&
+        (s.cf == LV_IMG_CF_TRUE_COLOR || s.cf == LV_IMG_CF_RGB565)) {
+        // Opaque pixels straight from the image.
+        draw::Blend b;
+        b.area = coords;
+        b.src = (const lv_color_t *)img->data;
+        b.opa = dsc->opa;
+        draw::blend(ctx, b);
+    } else {
+        draw_rows(ctx, s, *coords, dsc, transformed);
+    }
+    ctx->clip_area = clip_ori;
 }
 
 }  // extern "C"

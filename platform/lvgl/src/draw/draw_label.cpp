@@ -25,6 +25,7 @@ inline uint8_t glyph_px(const uint8_t *bitmap, uint32_t bit, uint32_t bpp) {
     }
 }
 
+// A missing glyph shows as a 1 px frame of its box.
 void draw_placeholder(lv_draw_ctx_t *ctx, const lv_draw_label_dsc_t *dsc, const lv_point_t *pos,
                       const lv_font_glyph_dsc_t &g) {
     lv_area_t a;
@@ -34,13 +35,12 @@ void draw_placeholder(lv_draw_ctx_t *ctx, const lv_draw_label_dsc_t *dsc, const 
     a.y2 = (lv_coord_t)(a.y1 + g.box_h);
     lv_draw_rect_dsc_t rect;
     lv_draw_rect_dsc_init(&rect);
-    rect.bg_opa = LV_OPA_TRANSP;
-    rect.outline_opa = LV_OPA_TRANSP;
-    rect.shadow_opa = LV_OPA_TRANSP;
-    rect.bg_img_opa = LV_OPA_TRANSP;
+    rect.bg_opa = LV_OPA_MIN;
+    rect.outline_opa = LV_OPA_MIN;
+    rect.shadow_opa = LV_OPA_MIN;
+    rect.bg_img_opa = LV_OPA_MIN;
     rect.border_color = dsc->color;
     rect.border_width = 1;
-    rect.border_opa = dsc->opa;
     lv_draw_rect(ctx, &rect, &a);
 }
 
@@ -64,43 +64,59 @@ void lv_draw_letter(lv_draw_ctx_t *ctx, const lv_draw_label_dsc_t *dsc, const lv
                     uint32_t letter) {
     lv_font_glyph_dsc_t g;
     if (!lv_font_get_glyph_dsc(dsc->font, &g, letter, '\0')) {
-        if (letter >= 0x20 && letter != 0xf8ff && letter != 0x200c && g.box_w > 0)
+        if (letter >= 0x20 && letter != 0xf8ff && letter != 0x200c)
             draw_placeholder(ctx, dsc, pos_p, g);
         return;
     }
-    if (letter == '\t' || g.box_w == 0 || g.box_h == 0)
+    if (g.box_w == 0 || g.box_h == 0)
         return;
 
-    const lv_font_t *font = g.resolved_font;
+    // The baseline is placed by the label's font, also for glyphs from a fallback font.
     int32_t gx = pos_p->x + g.ofs_x;
-    int32_t gy = pos_p->y + (font->line_height - font->base_line) - g.box_h - g.ofs_y;
-    lv_area_t glyph = {(lv_coord_t)gx, (lv_coord_t)gy, (lv_coord_t)(gx + g.box_w - 1),
-                       (lv_coord_t)(gy + g.box_h - 1)};
-    lv_area_t draw;
-    if (!_lv_area_intersect(&draw, &glyph, ctx->clip_area))
+    int32_t gy = pos_p->y + (dsc->font->line_height - dsc->font->base_line) - g.box_h - g.ofs_y;
+    const lv_area_t &clip = *ctx->clip_area;
+    if (gx + g.box_w < clip.x1 || gx > clip.x2 || gy + g.box_h < clip.y1 || gy > clip.y2)
         return;
 
-    const uint8_t *bitmap = lv_font_get_glyph_bitmap(font, letter);
+    const uint8_t *bitmap = lv_font_get_glyph_bitmap(g.resolved_font, letter);
     if (bitmap == nullptr)
         return;
     uint32_t bpp = g.bpp == 3 ? 4 : g.bpp;
     if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8)
         return;
 
-    size_t n = (size_t)lv_area_get_width(&draw);
-    uint8_t *m = draw::scratch_alpha(n);
-    for (int32_t y = draw.y1; y <= draw.y2; y++) {
-        uint32_t row = (uint32_t)(y - gy);
-        bool any = false;
-        for (int32_t x = draw.x1; x <= draw.x2; x++) {
-            uint32_t col = (uint32_t)(x - gx);
-            uint8_t v = glyph_px(bitmap, (row * g.box_w + col) * bpp, bpp);
-            m[x - draw.x1] = v;
-            any |= v != 0;
+    int32_t col_start = gx >= clip.x1 ? 0 : clip.x1 - gx;
+    int32_t col_end = gx + g.box_w <= clip.x2 ? g.box_w : clip.x2 - gx + 1;
+    int32_t row_start = gy >= clip.y1 ? 0 : clip.y1 - gy;
+    int32_t row_end = gy + g.box_h <= clip.y2 ? g.box_h : clip.y2 - gy + 1;
+    if (col_end <= col_start || row_end <= row_start)
+        return;
+
+    int32_t w = col_end - col_start, h = row_end - row_start;
+    uint8_t *mask = draw::scratch_mask((size_t)(w * h), 1);
+    lv_area_t area = {(lv_coord_t)(gx + col_start), (lv_coord_t)(gy + row_start),
+                      (lv_coord_t)(gx + col_end - 1), (lv_coord_t)(gy + row_end - 1)};
+    bool masked = draw::any_mask(&area);
+    for (int32_t row = row_start; row < row_end; row++) {
+        uint8_t *line = mask + (row - row_start) * w;
+        uint32_t bit = ((uint32_t)row * g.box_w + (uint32_t)col_start) * bpp;
+        if (bpp == 8) {
+            std::memcpy(line, bitmap + (bit >> 3), (size_t)w);
+        } else {
+            for (int32_t col = 0; col < w; col++, bit += bpp)
+                line[col] = glyph_px(bitmap, bit, bpp);
         }
-        if (any)
-            draw::blend_fill(ctx, y, draw.x1, draw.x2, dsc->color, dsc->opa, m);
+        if (masked && draw::apply_masks(line, area.x1, gy + row, w) == draw::MaskRes::Transp)
+            std::memset(line, 0, (size_t)w);
     }
+    draw::Blend b;
+    b.area = &area;
+    b.color = dsc->color;
+    b.opa = dsc->opa;
+    b.mask = mask;
+    b.mask_area = &area;
+    b.mask_res = draw::MaskRes::Changed;
+    draw::blend(ctx, b);
 }
 
 void lv_draw_label(lv_draw_ctx_t *ctx, const lv_draw_label_dsc_t *dsc, const lv_area_t *coords,
@@ -168,8 +184,7 @@ void lv_draw_label(lv_draw_ctx_t *ctx, const lv_draw_label_dsc_t *dsc, const lv_
             if ((dsc->flag & LV_TEXT_FLAG_RECOLOR) && _lv_txt_is_cmd(&cmd_state, letter))
                 continue;
             int32_t letter_w = lv_font_get_glyph_width(font, letter, letter_next);
-            if (pos.x + letter_w >= ctx->clip_area->x1 && pos.x <= ctx->clip_area->x2)
-                lv_draw_letter(ctx, &letter_dsc, &pos, letter);
+            lv_draw_letter(ctx, &letter_dsc, &pos, letter);
             if (letter_w > 0)
                 pos.x = (lv_coord_t)(pos.x + letter_w + dsc->letter_space);
         }
@@ -179,7 +194,11 @@ void lv_draw_label(lv_draw_ctx_t *ctx, const lv_draw_label_dsc_t *dsc, const lv_
             int32_t base = pos.y + line_height_font - font->base_line - font->underline_position;
             lv_area_set(&ul, coords->x1, (lv_coord_t)base, (lv_coord_t)(pos.x - 1),
                         (lv_coord_t)(base + LV_MAX(1, font->underline_thickness) - 1));
-            draw::fill_area(ctx, ul, 0, dsc->color, dsc->opa);
+            draw::Blend b;
+            b.area = &ul;
+            b.color = dsc->color;
+            b.opa = dsc->opa;
+            draw::blend(ctx, b);
         }
 
         line_start = line_end;

@@ -5,47 +5,238 @@
 
 namespace {
 
-// Draws the ring between `outer` (radius r_out) and `inner` (radius r_in).
-void draw_ring(lv_draw_ctx_t *ctx, const lv_area_t &outer, int32_t r_out, const lv_area_t &inner,
-               int32_t r_in, lv_color_t color, lv_opa_t opa) {
-    lv_area_t draw;
-    if (!_lv_area_intersect(&draw, &outer, ctx->clip_area))
-        return;
-    size_t n = (size_t)lv_area_get_width(&draw);
-    uint8_t *m = draw::scratch_mask(n);
-    uint8_t *in = draw::scratch_alpha(n);
-    for (int32_t y = draw.y1; y <= draw.y2; y++) {
-        draw::Cover co = draw::rrect_row(outer, r_out, y, draw.x1, draw.x2, m);
-        if (co == draw::Cover::None)
-            continue;
-        draw::Cover ci = draw::rrect_row(inner, r_in, y, draw.x1, draw.x2, in);
-        if (ci == draw::Cover::Full)
-            continue;
-        for (size_t i = 0; i < n; i++)
-            m[i] = (uint8_t)((m[i] * (255U - in[i]) + 127) / 255);
-        draw::blend_fill(ctx, y, draw.x1, draw.x2, color, opa, m);
-    }
-}
+// Rows of a thick border's straight sides shorter than this are drawn with the corners.
+constexpr int32_t SPLIT_LIMIT = 50;
 
 void draw_bg(lv_draw_ctx_t *ctx, const lv_draw_rect_dsc_t *dsc, const lv_area_t *coords) {
     if (dsc->bg_opa <= LV_OPA_MIN)
         return;
     lv_area_t bg = *coords;
-    int32_t r = draw::clamp_radius(*coords, dsc->radius);
     // Under an opaque, thick, rounded border the background stops 1 px short to avoid
     // its anti-aliased edge showing through the border's.
-    if (dsc->border_width > 1 && dsc->border_opa >= LV_OPA_MAX && r != 0) {
-        if (dsc->border_side & LV_BORDER_SIDE_TOP)
-            bg.y1++;
-        if (dsc->border_side & LV_BORDER_SIDE_BOTTOM)
-            bg.y2--;
+    if (dsc->border_width > 1 && dsc->border_opa >= LV_OPA_MAX && dsc->radius != 0) {
         if (dsc->border_side & LV_BORDER_SIDE_LEFT)
             bg.x1++;
+        if (dsc->border_side & LV_BORDER_SIDE_TOP)
+            bg.y1++;
         if (dsc->border_side & LV_BORDER_SIDE_RIGHT)
             bg.x2--;
-        r = draw::clamp_radius(bg, r);
+        if (dsc->border_side & LV_BORDER_SIDE_BOTTOM)
+            bg.y2--;
     }
-    draw::fill_area(ctx, bg, r, dsc->bg_color, dsc->bg_opa);
+    lv_area_t clipped;
+    if (!_lv_area_intersect(&clipped, &bg, ctx->clip_area))
+        return;
+
+    bool mask_any = draw::any_mask(&bg);
+    draw::Blend b;
+    b.color = dsc->bg_color;
+    if (!mask_any && dsc->radius == 0) {
+        b.area = &bg;
+        b.opa = dsc->bg_opa;
+        draw::blend(ctx, b);
+        return;
+    }
+
+    lv_opa_t opa = dsc->bg_opa >= LV_OPA_MAX ? (lv_opa_t)LV_OPA_COVER : dsc->bg_opa;
+    int32_t short_side = LV_MIN(lv_area_get_width(&bg), lv_area_get_height(&bg));
+    int32_t rout = LV_MIN((int32_t)dsc->radius, short_side >> 1);
+    int32_t clipped_w = lv_area_get_width(&clipped);
+    uint8_t *mask = draw::scratch_mask((size_t)clipped_w);
+    int16_t mask_id = draw::add_mask(draw::radius_mask(bg, rout, false), nullptr);
+
+    lv_area_t blend_area;
+    blend_area.x1 = clipped.x1;
+    blend_area.x2 = clipped.x2;
+    b.area = &blend_area;
+    b.mask = mask;
+    b.mask_area = &blend_area;
+    b.opa = LV_OPA_COVER;
+
+    // The corner rows: each top row's coverage is reused for the bottom row it mirrors.
+    for (int32_t h = 0; h < rout; h++) {
+        int32_t top_y = bg.y1 + h, bottom_y = bg.y2 - h;
+        if (top_y < clipped.y1 && bottom_y > clipped.y2)
+            continue;
+        std::memset(mask, opa, (size_t)clipped_w);
+        b.mask_res = draw::apply_masks(mask, clipped.x1, top_y, clipped_w);
+        if (b.mask_res == draw::MaskRes::FullCover)
+            b.mask_res = draw::MaskRes::Changed;
+        if (top_y >= clipped.y1) {
+            blend_area.y1 = blend_area.y2 = (lv_coord_t)top_y;
+            draw::blend(ctx, b);
+        }
+        if (bottom_y <= clipped.y2) {
+            blend_area.y1 = blend_area.y2 = (lv_coord_t)bottom_y;
+            draw::blend(ctx, b);
+        }
+    }
+
+    lv_area_t center = bg;
+    center.y1 = (lv_coord_t)(bg.y1 + rout);
+    center.y2 = (lv_coord_t)(bg.y2 - rout);
+    if (!draw::any_mask(&center)) {
+        blend_area.y1 = center.y1;
+        blend_area.y2 = center.y2;
+        b.opa = opa;
+        b.mask = nullptr;
+        b.mask_res = draw::MaskRes::FullCover;
+        draw::blend(ctx, b);
+    } else {
+        // Other masks cut the middle rows too. The coverage starts at the opacity here and the
+        // opacity applies again when blending.
+        b.opa = opa;
+        for (int32_t y = center.y1; y <= center.y2; y++) {
+            std::memset(mask, opa, (size_t)clipped_w);
+            b.mask_res = draw::apply_masks(mask, clipped.x1, y, clipped_w);
+            blend_area.y1 = blend_area.y2 = (lv_coord_t)y;
+            draw::blend(ctx, b);
+        }
+    }
+    draw::remove_mask(mask_id);
+}
+
+// The ring between `outer` (radius rout) and `inner` (radius rin), as borders and outlines.
+void draw_border_generic(lv_draw_ctx_t *ctx, const lv_area_t &outer, const lv_area_t &inner,
+                         int32_t rout, int32_t rin, lv_color_t color, lv_opa_t opa) {
+    opa = opa >= LV_OPA_COVER ? (lv_opa_t)LV_OPA_COVER : opa;
+    bool mask_any = draw::any_mask(&outer);
+    draw::Blend b;
+    b.color = color;
+    b.opa = opa;
+    lv_area_t blend_area;
+    b.area = &blend_area;
+
+    if (!mask_any && rout == 0 && rin == 0) {
+        // Four plain rectangles.
+        bool top = outer.y1 <= inner.y1, bottom = outer.y2 >= inner.y2;
+        bool left = outer.x1 <= inner.x1, right = outer.x2 >= inner.x2;
+        if (top) {
+            lv_area_set(&blend_area, outer.x1, outer.y1, outer.x2, (lv_coord_t)(inner.y1 - 1));
+            draw::blend(ctx, b);
+        }
+        if (bottom) {
+            lv_area_set(&blend_area, outer.x1, (lv_coord_t)(inner.y2 + 1), outer.x2, outer.y2);
+            draw::blend(ctx, b);
+        }
+        lv_coord_t y1 = top ? inner.y1 : outer.y1, y2 = bottom ? inner.y2 : outer.y2;
+        if (left) {
+            lv_area_set(&blend_area, outer.x1, y1, (lv_coord_t)(inner.x1 - 1), y2);
+            draw::blend(ctx, b);
+        }
+        if (right) {
+            lv_area_set(&blend_area, (lv_coord_t)(inner.x2 + 1), y1, outer.x2, y2);
+            draw::blend(ctx, b);
+        }
+        return;
+    }
+
+    lv_area_t draw_area;
+    if (!_lv_area_intersect(&draw_area, &outer, ctx->clip_area))
+        return;
+    int32_t draw_w = lv_area_get_width(&draw_area);
+    uint8_t *mask = draw::scratch_mask((size_t)draw_w);
+    b.mask = mask;
+    b.mask_area = &blend_area;
+    int16_t rout_id =
+        rout > 0 ? draw::add_mask(draw::radius_mask(outer, rout, false), nullptr) : -1;
+    int16_t rin_id = draw::add_mask(draw::radius_mask(inner, rin, true), nullptr);
+
+    lv_area_t core;
+    core.x1 = (lv_coord_t)LV_MAX(outer.x1 + rout, (int32_t)inner.x1);
+    core.x2 = (lv_coord_t)LV_MIN(outer.x2 - rout, (int32_t)inner.x2);
+    core.y1 = (lv_coord_t)LV_MAX(outer.y1 + rout, (int32_t)inner.y1);
+    core.y2 = (lv_coord_t)LV_MIN(outer.y2 - rout, (int32_t)inner.y2);
+    int32_t core_w = lv_area_get_width(&core);
+    bool top = outer.y1 <= inner.y1, bottom = outer.y2 >= inner.y2;
+
+    auto masked_row = [&](int32_t x1, int32_t x2, int32_t y) {
+        lv_area_set(&blend_area, (lv_coord_t)x1, (lv_coord_t)y, (lv_coord_t)x2, (lv_coord_t)y);
+        int32_t n = x2 - x1 + 1;
+        std::memset(mask, 0xFF, (size_t)n);
+        b.mask_res = draw::apply_masks(mask, x1, y, n);
+        draw::blend(ctx, b);
+    };
+
+    if (mask_any) {
+        for (int32_t y = draw_area.y1; y <= draw_area.y2; y++) {
+            if (!top && y < core.y1)
+                continue;
+            if (!bottom && y > core.y2)
+                break;
+            masked_row(draw_area.x1, draw_area.x2, y);
+        }
+    } else {
+        bool left = outer.x1 <= inner.x1, right = outer.x2 >= inner.x2;
+        bool split_hor = !(left && right && top && bottom && core_w < SPLIT_LIMIT);
+        b.mask_res = draw::MaskRes::FullCover;
+        if (top && split_hor) {
+            lv_area_set(&blend_area, core.x1, outer.y1, core.x2, (lv_coord_t)(inner.y1 - 1));
+            draw::blend(ctx, b);
+        }
+        if (bottom && split_hor) {
+            lv_area_set(&blend_area, core.x1, (lv_coord_t)(inner.y2 + 1), core.x2, outer.y2);
+            draw::blend(ctx, b);
+        }
+        if (inner.x1 >= inner.x2 && left && right) {
+            lv_area_set(&blend_area, draw_area.x1, core.y1, draw_area.x2, core.y2);
+            draw::blend(ctx, b);
+        } else {
+            if (left) {
+                lv_area_set(&blend_area, draw_area.x1, core.y1, (lv_coord_t)(inner.x1 - 1),
+                            core.y2);
+                draw::blend(ctx, b);
+            }
+            if (right) {
+                lv_area_set(&blend_area, (lv_coord_t)(inner.x2 + 1), core.y1, draw_area.x2,
+                            core.y2);
+                draw::blend(ctx, b);
+            }
+        }
+        if (!split_hor) {
+            // Both corners of a row at once; the top rows' coverage is reused for the bottom.
+            int32_t max_h = LV_MAX(rout, (int32_t)(inner.y1 - outer.y1));
+            for (int32_t h = 0; h < max_h; h++) {
+                int32_t top_y = outer.y1 + h, bottom_y = outer.y2 - h;
+                if (top_y < draw_area.y1 && bottom_y > draw_area.y2)
+                    continue;
+                std::memset(mask, 0xFF, (size_t)draw_w);
+                b.mask_res = draw::apply_masks(mask, draw_area.x1, top_y, draw_w);
+                if (top_y >= draw_area.y1) {
+                    lv_area_set(&blend_area, draw_area.x1, (lv_coord_t)top_y, draw_area.x2,
+                                (lv_coord_t)top_y);
+                    draw::blend(ctx, b);
+                }
+                if (bottom_y <= draw_area.y2) {
+                    lv_area_set(&blend_area, draw_area.x1, (lv_coord_t)bottom_y, draw_area.x2,
+                                (lv_coord_t)bottom_y);
+                    draw::blend(ctx, b);
+                }
+            }
+        } else {
+            int32_t lx2 = LV_MIN((int32_t)draw_area.x2, core.x1 - 1);
+            if (lx2 >= draw_area.x1) {
+                if (left || top)
+                    for (int32_t y = draw_area.y1; y < core.y1; y++)
+                        masked_row(draw_area.x1, lx2, y);
+                if (left || bottom)
+                    for (int32_t y = core.y2 + 1; y <= draw_area.y2; y++)
+                        masked_row(draw_area.x1, lx2, y);
+            }
+            int32_t rx1 = LV_MAX((int32_t)draw_area.x1, core.x2 + 1);
+            if (rx1 <= draw_area.x2) {
+                if (right || top)
+                    for (int32_t y = draw_area.y1; y < core.y1; y++)
+                        masked_row(rx1, draw_area.x2, y);
+                if (right || bottom)
+                    for (int32_t y = core.y2 + 1; y <= draw_area.y2; y++)
+                        masked_row(rx1, draw_area.x2, y);
+            }
+        }
+    }
+    draw::remove_mask(rin_id);
+    if (rout_id >= 0)
+        draw::remove_mask(rout_id);
 }
 
 void draw_bg_img(lv_draw_ctx_t *ctx, const lv_draw_rect_dsc_t *dsc, const lv_area_t *coords) {
@@ -111,39 +302,38 @@ void draw_bg_img(lv_draw_ctx_t *ctx, const lv_draw_rect_dsc_t *dsc, const lv_are
 
 void draw_border(lv_draw_ctx_t *ctx, const lv_draw_rect_dsc_t *dsc, const lv_area_t *coords) {
     if (dsc->border_opa <= LV_OPA_MIN || dsc->border_width == 0 ||
-        dsc->border_side == LV_BORDER_SIDE_NONE)
+        dsc->border_side == LV_BORDER_SIDE_NONE || dsc->border_post)
         return;
-    int32_t r_out = draw::clamp_radius(*coords, dsc->radius);
+    int32_t short_side = LV_MIN(lv_area_get_width(coords), lv_area_get_height(coords));
+    int32_t rout = LV_MIN((int32_t)dsc->radius, short_side >> 1);
     int32_t bw = dsc->border_width;
+    // Sides without a border: the inner edge lies past the outer one, so nothing is drawn there.
     lv_area_t inner = *coords;
-    // Sides without a border: push the inner edge past the outer one so nothing is drawn there.
     inner.x1 =
-        (lv_coord_t)(inner.x1 + ((dsc->border_side & LV_BORDER_SIDE_LEFT) ? bw : -(bw + r_out)));
+        (lv_coord_t)(inner.x1 + ((dsc->border_side & LV_BORDER_SIDE_LEFT) ? bw : -(bw + rout)));
     inner.x2 =
-        (lv_coord_t)(inner.x2 - ((dsc->border_side & LV_BORDER_SIDE_RIGHT) ? bw : -(bw + r_out)));
+        (lv_coord_t)(inner.x2 - ((dsc->border_side & LV_BORDER_SIDE_RIGHT) ? bw : -(bw + rout)));
     inner.y1 =
-        (lv_coord_t)(inner.y1 + ((dsc->border_side & LV_BORDER_SIDE_TOP) ? bw : -(bw + r_out)));
+        (lv_coord_t)(inner.y1 + ((dsc->border_side & LV_BORDER_SIDE_TOP) ? bw : -(bw + rout)));
     inner.y2 =
-        (lv_coord_t)(inner.y2 - ((dsc->border_side & LV_BORDER_SIDE_BOTTOM) ? bw : -(bw + r_out)));
-    int32_t r_in = LV_MAX(0, r_out - bw);
-    if (inner.x1 > inner.x2 || inner.y1 > inner.y2) {
-        draw::fill_area(ctx, *coords, r_out, dsc->border_color, dsc->border_opa);
-        return;
-    }
-    r_in = draw::clamp_radius(inner, r_in);
-    draw_ring(ctx, *coords, r_out, inner, r_in, dsc->border_color, dsc->border_opa);
+        (lv_coord_t)(inner.y2 - ((dsc->border_side & LV_BORDER_SIDE_BOTTOM) ? bw : -(bw + rout)));
+    int32_t rin = LV_MAX(0, rout - bw);
+    draw_border_generic(ctx, *coords, inner, rout, rin, dsc->border_color, dsc->border_opa);
 }
 
 void draw_outline(lv_draw_ctx_t *ctx, const lv_draw_rect_dsc_t *dsc, const lv_area_t *coords) {
     if (dsc->outline_opa <= LV_OPA_MIN || dsc->outline_width == 0)
         return;
+    // One pixel closer, so that no background shows between the object and a zero pad.
     lv_area_t inner = *coords;
-    lv_area_increase(&inner, dsc->outline_pad, dsc->outline_pad);
+    lv_area_increase(&inner, (lv_coord_t)(dsc->outline_pad - 1),
+                     (lv_coord_t)(dsc->outline_pad - 1));
     lv_area_t outer = inner;
     lv_area_increase(&outer, dsc->outline_width, dsc->outline_width);
-    int32_t r_in = draw::clamp_radius(inner, dsc->radius);
-    int32_t r_out = draw::clamp_radius(outer, r_in + dsc->outline_width);
-    draw_ring(ctx, outer, r_out, inner, r_in, dsc->outline_color, dsc->outline_opa);
+    int32_t short_side = LV_MIN(lv_area_get_width(&inner), lv_area_get_height(&inner));
+    int32_t rin = LV_MIN((int32_t)dsc->radius, short_side >> 1);
+    int32_t rout = rin + dsc->outline_width;
+    draw_border_generic(ctx, outer, inner, rout, rin, dsc->outline_color, dsc->outline_opa);
 }
 
 }  // namespace
@@ -171,8 +361,7 @@ void lv_draw_rect(lv_draw_ctx_t *ctx, const lv_draw_rect_dsc_t *dsc, const lv_ar
         return;
     draw_bg(ctx, dsc, coords);
     draw_bg_img(ctx, dsc, coords);
-    if (!dsc->border_post)
-        draw_border(ctx, dsc, coords);
+    draw_border(ctx, dsc, coords);
     draw_outline(ctx, dsc, coords);
 }
 

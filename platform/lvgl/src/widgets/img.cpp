@@ -66,11 +66,20 @@ void draw_main(lv_obj_t *obj, lv_draw_ctx_t *draw_ctx) {
 
     lv_area_t content;
     lv_obj_get_content_coords(obj, &content);
-    bool transformed = img->angle != 0 || img->zoom != LV_IMG_ZOOM_NONE;
-
-    // Untransformed images are clipped to the content box; turned ones may leave it.
-    lv_area_t clip = *draw_ctx->clip_area;
-    if (!transformed && !_lv_area_intersect(&clip, &clip, &content))
+    // The area the turned or zoomed object covers, less the padding, limits the image.
+    lv_coord_t bw = lv_obj_get_style_border_width(obj, LV_PART_MAIN);
+    lv_coord_t pleft = (lv_coord_t)(lv_obj_get_style_pad_left(obj, LV_PART_MAIN) + bw);
+    lv_coord_t pright = (lv_coord_t)(lv_obj_get_style_pad_right(obj, LV_PART_MAIN) + bw);
+    lv_coord_t ptop = (lv_coord_t)(lv_obj_get_style_pad_top(obj, LV_PART_MAIN) + bw);
+    lv_coord_t pbottom = (lv_coord_t)(lv_obj_get_style_pad_bottom(obj, LV_PART_MAIN) + bw);
+    lv_point_t bg_pivot = {(lv_coord_t)(img->pivot.x + pleft), (lv_coord_t)(img->pivot.y + ptop)};
+    lv_area_t bg;
+    _lv_img_buf_get_transformed_area(&bg, lv_obj_get_width(obj), lv_obj_get_height(obj),
+                                     (int16_t)img->angle, img->zoom, &bg_pivot);
+    lv_area_move(&bg, obj->coords.x1, obj->coords.y1);
+    lv_area_t clip = {(lv_coord_t)(bg.x1 + pleft), (lv_coord_t)(bg.y1 + ptop),
+                      (lv_coord_t)(bg.x2 - pright), (lv_coord_t)(bg.y2 - pbottom)};
+    if (!_lv_area_intersect(&clip, &clip, draw_ctx->clip_area))
         return;
     const lv_area_t *clip_ori = draw_ctx->clip_area;
     draw_ctx->clip_area = &clip;
@@ -95,8 +104,6 @@ void draw_main(lv_obj_t *obj, lv_draw_ctx_t *draw_ctx) {
                 t.x2 = (lv_coord_t)(t.x1 + img->w - 1);
                 lv_draw_img(draw_ctx, &dsc, &t, img->src);
             }
-            if (transformed)
-                break;  // A turned image is drawn once
         }
     }
     draw_ctx->clip_area = clip_ori;

@@ -69,14 +69,24 @@ void draw_main(lv_obj_t *obj, lv_draw_ctx_t *draw_ctx) {
     if (dsc.opa <= LV_OPA_MIN)
         return;
 
-    // The text is clipped to the content box.
     lv_area_t txt_clip;
     if (!_lv_area_intersect(&txt_clip, &txt_coords, draw_ctx->clip_area))
         return;
-    const lv_area_t *clip_ori = draw_ctx->clip_area;
-    draw_ctx->clip_area = &txt_clip;
-    lv_draw_label(draw_ctx, &dsc, &txt_coords, label->text, nullptr);
-    draw_ctx->clip_area = clip_ori;
+    if (label->long_mode == LV_LABEL_LONG_WRAP) {
+        lv_area_move(&txt_coords, 0, (lv_coord_t)-lv_obj_get_scroll_top(obj));
+        txt_coords.y2 = obj->coords.y2;
+    }
+    // Scrolling text stays inside the content box; otherwise glyphs may reach into the extra
+    // draw area around the label (an overhanging last letter, a tall accent).
+    if (label->long_mode == LV_LABEL_LONG_SCROLL ||
+        label->long_mode == LV_LABEL_LONG_SCROLL_CIRCULAR) {
+        const lv_area_t *clip_ori = draw_ctx->clip_area;
+        draw_ctx->clip_area = &txt_clip;
+        lv_draw_label(draw_ctx, &dsc, &txt_coords, label->text, nullptr);
+        draw_ctx->clip_area = clip_ori;
+    } else {
+        lv_draw_label(draw_ctx, &dsc, &txt_coords, label->text, nullptr);
+    }
 }
 
 void label_event(const lv_obj_class_t *class_p, lv_event_t *e) {
@@ -104,6 +114,12 @@ void label_event(const lv_obj_class_t *class_p, lv_event_t *e) {
             auto *self_size = (lv_point_t *)lv_event_get_param(e);
             self_size->x = LV_MAX(self_size->x, size.x);
             self_size->y = LV_MAX(self_size->y, size.y);
+            break;
+        }
+        case LV_EVENT_REFR_EXT_DRAW_SIZE: {
+            // Room for glyphs that reach past their advance; a quarter of the line height.
+            const lv_font_t *font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
+            lv_event_set_ext_draw_size(e, (lv_coord_t)(lv_font_get_line_height(font) / 4));
             break;
         }
         case LV_EVENT_DRAW_MAIN:
