@@ -12,6 +12,8 @@ long receiver_query_dv_timings(Board &board, v4l2_dv_timings *timings);
 long receiver_get_dv_timings(Board &board, v4l2_dv_timings *timings);
 long receiver_set_dv_timings(Board &board, v4l2_dv_timings *timings);
 long receiver_dv_timings_cap(v4l2_dv_timings_cap *cap);
+// The modes the receiver can lock to, one per index.
+long receiver_enum_dv_timings(v4l2_enum_dv_timings *timings);
 long receiver_log_status(Board &board);
 
 // Whether some process on the board is capturing now.

@@ -41,77 +41,8 @@ int SubdevDevice::open(SimProcess &sim, const DeviceNode &node, int flags,
     return pair[0];
 }
 
-std::uint64_t SubdevDevice::events_posted() {
-    return std::atomic_ref<std::uint64_t>(board().state().events_posted)
-        .load(std::memory_order_acquire);
-}
-
-void SubdevDevice::update_readiness_locked() {
-    readiness_.set(subscribed_ && events_posted() > seen_);
-}
-
 void SubdevDevice::on_board_change() {
-    std::lock_guard lock(mutex_);
-    update_readiness_locked();
-}
-
-long SubdevDevice::subscribe(v4l2_event_subscription *sub) {
-    if (sub == nullptr)
-        return -EFAULT;
-    if (sub->type != V4L2_EVENT_SOURCE_CHANGE)
-        return -EINVAL;
-    std::lock_guard lock(mutex_);
-    if (!subscribed_) {
-        subscribed_ = true;
-        seen_ = subscribed_at_ = events_posted();
-    }
-    update_readiness_locked();
-    return 0;
-}
-
-long SubdevDevice::unsubscribe(v4l2_event_subscription *sub) {
-    if (sub == nullptr)
-        return -EFAULT;
-    if (sub->type != V4L2_EVENT_ALL && sub->type != V4L2_EVENT_SOURCE_CHANGE)
-        return 0;
-    std::lock_guard lock(mutex_);
-    subscribed_ = false;
-    update_readiness_locked();
-    return 0;
-}
-
-long SubdevDevice::dequeue_event(v4l2_event *event) {
-    if (event == nullptr)
-        return -EFAULT;
-    for (;;) {
-        // Read the generation before looking, so a post in between is seen.
-        const std::uint32_t generation = board().generation();
-        {
-            std::lock_guard lock(mutex_);
-            const std::uint64_t posted = events_posted();
-            if (subscribed_ && posted > seen_) {
-                // Source-change events of one file handle merge into one, as
-                // the kernel keeps a single element for them; its sequence
-                // counts every event queued since the subscription.
-                std::memset(event, 0, sizeof *event);
-                event->type = V4L2_EVENT_SOURCE_CHANGE;
-                event->u.src_change.changes = V4L2_EVENT_SRC_CH_RESOLUTION;
-                event->pending = 0;
-                event->sequence = static_cast<__u32>(posted - subscribed_at_ - 1);
-                const std::int64_t at = board().state().last_event_ns;
-                event->timestamp.tv_sec = at / 1'000'000'000;
-                event->timestamp.tv_nsec = at % 1'000'000'000;
-                event->id = 0;
-                seen_ = posted;
-                update_readiness_locked();
-                board().count(board().state().counters.events_dequeued);
-                return 0;
-            }
-        }
-        if (nonblocking())
-            return -ENOENT;
-        board().wait_for_change(generation, 1000);
-    }
+    events_.update();
 }
 
 long SubdevDevice::get_edid(v4l2_edid *edid) {
@@ -146,11 +77,11 @@ long SubdevDevice::ioctl(unsigned long request, void *arg) {
             return 0;
         }
         case VIDIOC_SUBSCRIBE_EVENT:
-            return subscribe(static_cast<v4l2_event_subscription *>(arg));
+            return events_.subscribe(static_cast<v4l2_event_subscription *>(arg));
         case VIDIOC_UNSUBSCRIBE_EVENT:
-            return unsubscribe(static_cast<v4l2_event_subscription *>(arg));
+            return events_.unsubscribe(static_cast<v4l2_event_subscription *>(arg));
         case VIDIOC_DQEVENT:
-            return dequeue_event(static_cast<v4l2_event *>(arg));
+            return events_.dequeue(static_cast<v4l2_event *>(arg), nonblocking());
         case VIDIOC_QUERY_DV_TIMINGS:
             return receiver_query_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
         case VIDIOC_G_DV_TIMINGS:
@@ -159,6 +90,8 @@ long SubdevDevice::ioctl(unsigned long request, void *arg) {
             return receiver_set_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
         case VIDIOC_DV_TIMINGS_CAP:
             return receiver_dv_timings_cap(static_cast<v4l2_dv_timings_cap *>(arg));
+        case VIDIOC_SUBDEV_ENUM_DV_TIMINGS:
+            return receiver_enum_dv_timings(static_cast<v4l2_enum_dv_timings *>(arg));
         case VIDIOC_SUBDEV_G_EDID:
             return get_edid(static_cast<v4l2_edid *>(arg));
         case VIDIOC_SUBDEV_S_EDID:

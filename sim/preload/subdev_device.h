@@ -5,10 +5,8 @@
 
 #include <linux/videodev2.h>
 
-#include <cstdint>
-#include <mutex>
-
 #include "device.h"
+#include "source_change_events.h"
 
 namespace tavrin_sim {
 
@@ -22,21 +20,12 @@ class SubdevDevice : public Device {
 
    private:
     SubdevDevice(SimProcess &sim, const DeviceNode &node, int status_fd, Readiness readiness)
-        : Device(sim, node, status_fd), readiness_(std::move(readiness)) {}
+        : Device(sim, node, status_fd), events_(board(), std::move(readiness)) {}
 
-    long subscribe(v4l2_event_subscription *sub);
-    long unsubscribe(v4l2_event_subscription *sub);
-    long dequeue_event(v4l2_event *event);
     long get_edid(v4l2_edid *edid);
     long set_edid(v4l2_edid *edid);
-    std::uint64_t events_posted();
-    void update_readiness_locked();
 
-    std::mutex mutex_;
-    bool subscribed_ = false;
-    std::uint64_t seen_ = 0;           // board events already delivered or skipped
-    std::uint64_t subscribed_at_ = 0;  // board events before the subscription
-    Readiness readiness_;
+    SourceChangeEvents events_;
 };
 
 }  // namespace tavrin_sim

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -29,6 +30,52 @@ using Clock = std::chrono::steady_clock;
 
 std::uint64_t monotonic_us() {
     return static_cast<std::uint64_t>(monotonic_ns() / 1000);
+}
+
+// Access priorities of the open file handles of the node, as the V4L2 core keeps them:
+// how many handles hold each priority. Only this process's handles count.
+class Priorities {
+   public:
+    void add(v4l2_priority prio) { ++counts_[prio]; }
+    void remove(v4l2_priority prio) { --counts_[prio]; }
+    v4l2_priority highest() const {
+        for (v4l2_priority p :
+             {V4L2_PRIORITY_RECORD, V4L2_PRIORITY_INTERACTIVE, V4L2_PRIORITY_BACKGROUND}) {
+            if (counts_[p] > 0)
+                return p;
+        }
+        return V4L2_PRIORITY_UNSET;
+    }
+
+   private:
+    std::array<std::atomic<int>, V4L2_PRIORITY_RECORD + 1> counts_{};
+};
+
+Priorities &priorities() {
+    static Priorities instance;
+    return instance;
+}
+
+bool valid_priority(std::uint32_t prio) {
+    return prio == V4L2_PRIORITY_BACKGROUND || prio == V4L2_PRIORITY_INTERACTIVE ||
+           prio == V4L2_PRIORITY_RECORD;
+}
+
+// The requests that change the node's set-up: refused to a handle while another one holds a
+// higher priority.
+bool needs_priority(unsigned long request) {
+    switch (request) {
+        case VIDIOC_S_FMT:
+        case VIDIOC_REQBUFS:
+        case VIDIOC_STREAMON:
+        case VIDIOC_STREAMOFF:
+        case VIDIOC_S_INPUT:
+        case VIDIOC_S_DV_TIMINGS:
+        case VIDIOC_S_PRIORITY:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool valid_type(std::uint32_t type) {
@@ -76,6 +123,7 @@ int VideoDevice::open(SimProcess &sim, const DeviceNode &node, int flags,
 VideoDevice::VideoDevice(SimProcess &sim, const DeviceNode &node, int status_fd,
                          Readiness readiness)
     : Device(sim, node, status_fd), readiness_(std::move(readiness)) {
+    priorities().add(priority_);
     const VideoMode *mode = signal_mode(board().signal());
     if (mode == nullptr)
         mode = signal_mode(default_signal());
@@ -87,10 +135,40 @@ VideoDevice::~VideoDevice() {
     stop_streaming();
     std::lock_guard lock(mutex_);
     release_buffers_locked();
+    priorities().remove(priority_);
+}
+
+long VideoDevice::set_priority(const std::uint32_t *prio) {
+    if (prio == nullptr)
+        return -EFAULT;
+    if (!valid_priority(*prio))
+        return -EINVAL;
+    const auto wanted = static_cast<v4l2_priority>(*prio);
+    priorities().add(wanted);
+    priorities().remove(priority_);
+    priority_ = wanted;
+    return 0;
 }
 
 long VideoDevice::ioctl(unsigned long request, void *arg) {
+    if (needs_priority(request) && priority_ < priorities().highest())
+        return -EBUSY;
     switch (request) {
+        case VIDIOC_G_PRIORITY:
+            if (arg == nullptr)
+                return -EFAULT;
+            *static_cast<std::uint32_t *>(arg) = priorities().highest();
+            return 0;
+        case VIDIOC_S_PRIORITY:
+            return set_priority(static_cast<const std::uint32_t *>(arg));
+        case VIDIOC_SUBSCRIBE_EVENT:
+            return events_.subscribe(static_cast<v4l2_event_subscription *>(arg));
+        case VIDIOC_UNSUBSCRIBE_EVENT:
+            return events_.unsubscribe(static_cast<v4l2_event_subscription *>(arg));
+        case VIDIOC_DQEVENT:
+            return events_.dequeue(static_cast<v4l2_event *>(arg), nonblocking());
+        case VIDIOC_ENUM_DV_TIMINGS:
+            return receiver_enum_dv_timings(static_cast<v4l2_enum_dv_timings *>(arg));
         case VIDIOC_QUERYCAP:
             return query_cap(static_cast<v4l2_capability *>(arg));
         case VIDIOC_ENUM_FMT:
@@ -129,7 +207,7 @@ long VideoDevice::ioctl(unsigned long request, void *arg) {
         case VIDIOC_G_DV_TIMINGS:
             return receiver_get_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
         case VIDIOC_S_DV_TIMINGS:
-            return receiver_set_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
+            return set_dv_timings(static_cast<v4l2_dv_timings *>(arg));
         case VIDIOC_DV_TIMINGS_CAP:
             return receiver_dv_timings_cap(static_cast<v4l2_dv_timings_cap *>(arg));
         case VIDIOC_LOG_STATUS:
@@ -137,6 +215,20 @@ long VideoDevice::ioctl(unsigned long request, void *arg) {
         default:
             return -ENOTTY;
     }
+}
+
+// The capture format follows the timings, as it follows a detected mode. Like the format,
+// they are fixed while buffers exist.
+long VideoDevice::set_dv_timings(v4l2_dv_timings *timings) {
+    std::lock_guard control(control_mutex_);
+    std::lock_guard lock(mutex_);
+    if (!buffers_.empty())
+        return -EBUSY;
+    if (const long error = receiver_set_dv_timings(board(), timings))
+        return error;
+    set_format_size(format_, static_cast<int>(timings->bt.width),
+                    static_cast<int>(timings->bt.height));
+    return 0;
 }
 
 long VideoDevice::query_cap(v4l2_capability *cap) {
@@ -148,7 +240,7 @@ long VideoDevice::query_cap(v4l2_capability *cap) {
     std::snprintf(reinterpret_cast<char *>(cap->bus_info), sizeof cap->bus_info, "platform:%s",
                   kHdmirxDriver);
     cap->version = kBoardKernelVersion;
-    cap->device_caps = V4L2_CAP_VIDEO_CAPTURE_MPLANE | V4L2_CAP_STREAMING;
+    cap->device_caps = V4L2_CAP_VIDEO_CAPTURE_MPLANE | V4L2_CAP_STREAMING | V4L2_CAP_EXT_PIX_FORMAT;
     cap->capabilities = cap->device_caps | V4L2_CAP_DEVICE_CAPS;
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device.h"
+#include "source_change_events.h"
 #include "test_picture.h"
 
 namespace tavrin_sim {
@@ -54,6 +55,8 @@ class VideoDevice : public Device {
     long stream_on(const int *type);
     long stream_off(const int *type);
     long enum_input(v4l2_input *input);
+    long set_priority(const std::uint32_t *prio);
+    long set_dv_timings(v4l2_dv_timings *timings);
 
     void stop_streaming();  // holds control_mutex_
     void release_buffers_locked();
@@ -77,6 +80,9 @@ class VideoDevice : public Device {
     std::thread producer_;
     TestPicture picture_;
     Readiness readiness_;
+    // No POLLPRI: the backing eventfd can only show buffers ready to dequeue.
+    SourceChangeEvents events_{board(), std::nullopt};
+    v4l2_priority priority_ = V4L2_PRIORITY_DEFAULT;  // of this file handle
 };
 
 }  // namespace tavrin_sim

@@ -270,8 +270,8 @@ TEST_F(Capture, OnlyMultiplanarDmabufCapture) {
     fd_ = Fd(::open("/dev/video0", O_RDWR));
     v4l2_capability cap{};
     ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_QUERYCAP, &cap), 0);
-    EXPECT_EQ(cap.capabilities,
-              V4L2_CAP_VIDEO_CAPTURE_MPLANE | V4L2_CAP_STREAMING | V4L2_CAP_DEVICE_CAPS);
+    EXPECT_EQ(cap.capabilities, V4L2_CAP_VIDEO_CAPTURE_MPLANE | V4L2_CAP_STREAMING |
+                                    V4L2_CAP_EXT_PIX_FORMAT | V4L2_CAP_DEVICE_CAPS);
     v4l2_format fmt{};
     fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     EXPECT_EQ(io(fd_.get(), VIDIOC_G_FMT, &fmt).error, EINVAL);
