@@ -102,7 +102,7 @@ ssize_t Device::read(int, void *, size_t) {
     return -EINVAL;
 }
 
-int Device::check_mmap(size_t, off_t) {
+int Device::check_mmap(size_t, off_t &, int &) {
     return -ENODEV;
 }
 

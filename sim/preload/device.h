@@ -53,7 +53,9 @@ class Device {
     // Results are >= 0 on success, -errno on failure.
     virtual long ioctl(unsigned long request, void *arg) = 0;
     virtual ssize_t read(int fd, void *buf, size_t count);
-    virtual int check_mmap(size_t length, off_t offset);
+    // Checks an mmap of the process's descriptor `fd`; a device whose memory lies elsewhere
+    // points `fd` and `offset` at what to map instead. 0 or -errno.
+    virtual int check_mmap(size_t length, off_t &offset, int &fd);
     // Called by the watcher thread after another process changed the board.
     virtual void on_board_change() {}
 

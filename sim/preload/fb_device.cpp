@@ -118,7 +118,7 @@ ssize_t FbDevice::read(int fd, void *buf, size_t count) {
     return n < 0 ? -errno : n;
 }
 
-int FbDevice::check_mmap(size_t length, off_t offset) {
+int FbDevice::check_mmap(size_t length, off_t &offset, int &) {
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const size_t limit = (kFbSize + page - 1) / page * page;
     if (offset < 0 || static_cast<size_t>(offset) > limit || length > limit - offset) {

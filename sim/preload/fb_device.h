@@ -13,7 +13,7 @@ class FbDevice : public Device {
 
     long ioctl(unsigned long request, void *arg) override;
     ssize_t read(int fd, void *buf, size_t count) override;
-    int check_mmap(size_t length, off_t offset) override;
+    int check_mmap(size_t length, off_t &offset, int &fd) override;
 
    private:
     using Device::Device;

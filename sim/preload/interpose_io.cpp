@@ -161,7 +161,7 @@ TAVRIN_EXPORT ssize_t __read_chk(int fd, void *buf, size_t count, size_t buflen)
 static void *mmap_common(void *addr, size_t length, int prot, int flags, int fd, off_t offset) {
     if ((flags & MAP_ANONYMOUS) == 0 && FdTable::get().maybe_emulated(fd)) {
         if (std::shared_ptr<Device> device = FdTable::get().find(fd)) {
-            if (const int error = device->check_mmap(length, offset)) {
+            if (const int error = device->check_mmap(length, offset, fd)) {
                 errno = -error;
                 return MAP_FAILED;
             }

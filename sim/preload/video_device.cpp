@@ -78,6 +78,30 @@ bool needs_priority(unsigned long request) {
     }
 }
 
+// The node has one buffer queue: the file handle that allocated buffers owns it until it
+// frees them or closes, and the queue requests of any other handle are refused.
+std::atomic<const void *> g_queue_owner{nullptr};
+
+bool is_queue_request(unsigned long request) {
+    switch (request) {
+        case VIDIOC_REQBUFS:
+        case VIDIOC_QBUF:
+        case VIDIOC_DQBUF:
+        case VIDIOC_STREAMON:
+        case VIDIOC_STREAMOFF:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool same_timings(const v4l2_bt_timings &a, const v4l2_bt_timings &b) {
+    return a.width == b.width && a.height == b.height && a.interlaced == b.interlaced &&
+           a.pixelclock == b.pixelclock && a.hfrontporch == b.hfrontporch &&
+           a.hsync == b.hsync && a.hbackporch == b.hbackporch &&
+           a.vfrontporch == b.vfrontporch && a.vsync == b.vsync && a.vbackporch == b.vbackporch;
+}
+
 bool valid_type(std::uint32_t type) {
     return type == V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
 }
@@ -136,6 +160,8 @@ VideoDevice::~VideoDevice() {
     std::lock_guard lock(mutex_);
     release_buffers_locked();
     priorities().remove(priority_);
+    const void *self = this;
+    g_queue_owner.compare_exchange_strong(self, nullptr);
 }
 
 long VideoDevice::set_priority(const std::uint32_t *prio) {
@@ -153,6 +179,11 @@ long VideoDevice::set_priority(const std::uint32_t *prio) {
 long VideoDevice::ioctl(unsigned long request, void *arg) {
     if (needs_priority(request) && priority_ < priorities().highest())
         return -EBUSY;
+    if (is_queue_request(request)) {
+        const void *owner = g_queue_owner.load();
+        if (owner != nullptr && owner != this)
+            return -EBUSY;
+    }
     switch (request) {
         case VIDIOC_G_PRIORITY:
             if (arg == nullptr)
@@ -218,12 +249,17 @@ long VideoDevice::ioctl(unsigned long request, void *arg) {
 }
 
 // The capture format follows the timings, as it follows a detected mode. Like the format,
-// they are fixed while buffers exist.
+// they are fixed while buffers exist: only the timings in force can be set then.
 long VideoDevice::set_dv_timings(v4l2_dv_timings *timings) {
+    if (timings == nullptr)
+        return -EFAULT;
     std::lock_guard control(control_mutex_);
     std::lock_guard lock(mutex_);
-    if (!buffers_.empty())
-        return -EBUSY;
+    if (!buffers_.empty()) {
+        v4l2_dv_timings current{};
+        receiver_get_dv_timings(board(), &current);
+        return same_timings(current.bt, timings->bt) ? 0 : -EBUSY;
+    }
     if (const long error = receiver_set_dv_timings(board(), timings))
         return error;
     set_format_size(format_, static_cast<int>(timings->bt.width),
@@ -298,6 +334,9 @@ void VideoDevice::release_buffers_locked() {
     for (Buffer &b : buffers_) {
         if (b.map != nullptr)
             ::munmap(b.map, b.map_length);
+        // The process's mappings keep the memory of a memory-mapped buffer alive.
+        if (b.memory >= 0)
+            real::close(b.memory);
     }
     buffers_.clear();
     queued_.clear();
@@ -310,18 +349,70 @@ long VideoDevice::request_buffers(v4l2_requestbuffers *request) {
         return -EFAULT;
     if (!valid_type(request->type))
         return -EINVAL;
-    if (request->memory != V4L2_MEMORY_DMABUF)
+    request->capabilities = V4L2_BUF_CAP_SUPPORTS_MMAP | V4L2_BUF_CAP_SUPPORTS_DMABUF;
+    request->flags = 0;  // no cache hints: the memory is always coherent
+    std::memset(request->reserved, 0, sizeof request->reserved);
+    if (request->memory != V4L2_MEMORY_DMABUF && request->memory != V4L2_MEMORY_MMAP)
         return -EINVAL;
     std::lock_guard control(control_mutex_);
     std::lock_guard lock(mutex_);
     if (streaming_)
         return -EBUSY;
+    const void *owner = nullptr;
+    if (!g_queue_owner.compare_exchange_strong(owner, this) && owner != this)
+        return -EBUSY;
     release_buffers_locked();
+    memory_ = request->memory;
     const unsigned count = std::min(request->count, kMaxBuffers);
-    buffers_.resize(count);
+    const long error = allocate_buffers_locked(count);
+    if (error != 0)
+        release_buffers_locked();
+    if (buffers_.empty())
+        g_queue_owner = nullptr;
+    if (error != 0)
+        return error;
     request->count = count;
-    request->capabilities = V4L2_BUF_CAP_SUPPORTS_DMABUF;
-    std::memset(request->reserved, 0, sizeof request->reserved);
+    return 0;
+}
+
+// DMA buffers come with each VIDIOC_QBUF; memory-mapped ones are the driver's, one shared
+// memory object each, mapped here for the producer and by the process through the node at
+// the offset VIDIOC_QUERYBUF gives.
+long VideoDevice::allocate_buffers_locked(unsigned count) {
+    buffers_.resize(count);
+    if (memory_ != V4L2_MEMORY_MMAP)
+        return 0;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t length = sizeimage_locked();
+    buffer_span_ = (length + page - 1) / page * page;
+    for (Buffer &b : buffers_) {
+        b.memory = ::memfd_create("tavrin-capture-buffer", MFD_CLOEXEC);
+        if (b.memory < 0 || ::ftruncate(b.memory, static_cast<off_t>(length)) != 0)
+            return -ENOMEM;
+        void *map =
+            real::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, b.memory, 0);
+        if (map == MAP_FAILED)
+            return -ENOMEM;
+        b.map = static_cast<std::uint8_t *>(map);
+        b.map_length = length;
+    }
+    return 0;
+}
+
+bool VideoDevice::valid_memory_locked(std::uint32_t memory) const {
+    return memory == memory_;
+}
+
+int VideoDevice::check_mmap(size_t length, off_t &offset, int &fd) {
+    std::lock_guard lock(mutex_);
+    if (memory_ != V4L2_MEMORY_MMAP || buffer_span_ == 0 || offset < 0 ||
+        static_cast<size_t>(offset) % buffer_span_ != 0)
+        return -EINVAL;
+    const size_t index = static_cast<size_t>(offset) / buffer_span_;
+    if (index >= buffers_.size() || length > buffers_[index].map_length)
+        return -EINVAL;
+    fd = buffers_[index].memory;
+    offset = 0;
     return 0;
 }
 
@@ -342,6 +433,11 @@ void VideoDevice::fill_buffer_record_locked(unsigned index, v4l2_buffer *buffer)
     std::memset(plane, 0, sizeof *plane);
     plane->length = sizeimage_locked();
     plane->bytesused = b.state == BufferState::kDone ? sizeimage_locked() : 0;
+    buffer->memory = memory_;
+    if (memory_ == V4L2_MEMORY_MMAP)
+        plane->m.mem_offset = static_cast<__u32>(index * buffer_span_);
+    else
+        plane->m.fd = b.fd;
 }
 
 long VideoDevice::query_buffer(v4l2_buffer *buffer) {
@@ -354,28 +450,39 @@ long VideoDevice::query_buffer(v4l2_buffer *buffer) {
     std::lock_guard lock(mutex_);
     if (buffer->index >= buffers_.size())
         return -EINVAL;
-    buffer->memory = V4L2_MEMORY_DMABUF;
     fill_buffer_record_locked(buffer->index, buffer);
-    buffer->m.planes[0].m.mem_offset = 0;
+    if (memory_ == V4L2_MEMORY_DMABUF)
+        buffer->m.planes[0].m.fd = 0;  // a DMA buffer is only known while queued
     return 0;
 }
 
 long VideoDevice::queue_buffer(v4l2_buffer *buffer) {
     if (buffer == nullptr)
         return -EFAULT;
-    if (!valid_type(buffer->type) || buffer->memory != V4L2_MEMORY_DMABUF)
+    if (!valid_type(buffer->type))
         return -EINVAL;
     if (buffer->m.planes == nullptr || buffer->length < 1)
         return -EINVAL;
-    const int dmabuf = buffer->m.planes[0].m.fd;
-    struct stat st {};
-    if (dmabuf < 0 || real::fstat(dmabuf, &st) != 0)
-        return -EINVAL;
     std::lock_guard lock(mutex_);
-    if (buffer->index >= buffers_.size())
+    if (!valid_memory_locked(buffer->memory) || buffer->index >= buffers_.size())
         return -EINVAL;
     Buffer &b = buffers_[buffer->index];
     if (b.state != BufferState::kDequeued)
+        return -EINVAL;
+    if (memory_ == V4L2_MEMORY_DMABUF) {
+        if (const long error = import_dmabuf_locked(b, buffer->m.planes[0].m.fd))
+            return error;
+    }
+    b.state = BufferState::kQueued;
+    queued_.push_back(buffer->index);
+    changed_.notify_all();
+    fill_buffer_record_locked(buffer->index, buffer);
+    return 0;
+}
+
+long VideoDevice::import_dmabuf_locked(Buffer &b, int dmabuf) {
+    struct stat st {};
+    if (dmabuf < 0 || real::fstat(dmabuf, &st) != 0)
         return -EINVAL;
     const size_t length = sizeimage_locked();
     if (st.st_size < static_cast<off_t>(length))
@@ -397,23 +504,20 @@ long VideoDevice::queue_buffer(v4l2_buffer *buffer) {
         b.map_ino = st.st_ino;
     }
     b.fd = dmabuf;
-    b.state = BufferState::kQueued;
-    queued_.push_back(buffer->index);
-    changed_.notify_all();
-    fill_buffer_record_locked(buffer->index, buffer);
-    buffer->m.planes[0].m.fd = dmabuf;
     return 0;
 }
 
 long VideoDevice::dequeue_buffer(v4l2_buffer *buffer) {
     if (buffer == nullptr)
         return -EFAULT;
-    if (!valid_type(buffer->type) || buffer->memory != V4L2_MEMORY_DMABUF)
+    if (!valid_type(buffer->type))
         return -EINVAL;
     if (buffer->m.planes == nullptr || buffer->length < 1)
         return -EINVAL;
     const bool nonblock = nonblocking();
     std::unique_lock lock(mutex_);
+    if (!valid_memory_locked(buffer->memory))
+        return -EINVAL;
     for (;;) {
         if (!streaming_)
             return -EINVAL;
@@ -429,7 +533,6 @@ long VideoDevice::dequeue_buffer(v4l2_buffer *buffer) {
     b.state = BufferState::kDequeued;
     fill_buffer_record_locked(index, buffer);
     buffer->m.planes[0].bytesused = sizeimage_locked();
-    buffer->m.planes[0].m.fd = b.fd;
     if (done_.empty())
         readiness_.set(false);
     board().count(board().state().counters.frames_delivered);

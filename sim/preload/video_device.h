@@ -28,12 +28,14 @@ class VideoDevice : public Device {
     ~VideoDevice() override;
 
     long ioctl(unsigned long request, void *arg) override;
+    int check_mmap(size_t length, off_t &offset, int &fd) override;
 
    private:
     enum class BufferState { kDequeued, kQueued, kDone };
     struct Buffer {
         BufferState state = BufferState::kDequeued;
-        int fd = 0;  // the process's descriptor, as given to VIDIOC_QBUF
+        int fd = 0;       // the process's descriptor, as given to VIDIOC_QBUF (DMA buffers)
+        int memory = -1;  // the driver's own memory (memory-mapped buffers)
         std::uint8_t *map = nullptr;
         size_t map_length = 0;
         dev_t map_dev = 0;
@@ -49,8 +51,11 @@ class VideoDevice : public Device {
     long get_fmt(v4l2_format *format);
     long set_fmt(v4l2_format *format, bool apply);
     long request_buffers(v4l2_requestbuffers *request);
+    long allocate_buffers_locked(unsigned count);
+    bool valid_memory_locked(std::uint32_t memory) const;
     long query_buffer(v4l2_buffer *buffer);
     long queue_buffer(v4l2_buffer *buffer);
+    long import_dmabuf_locked(Buffer &b, int dmabuf);
     long dequeue_buffer(v4l2_buffer *buffer);
     long stream_on(const int *type);
     long stream_off(const int *type);
@@ -72,6 +77,8 @@ class VideoDevice : public Device {
     std::condition_variable changed_;
     v4l2_pix_format_mplane format_{};
     std::vector<Buffer> buffers_;
+    std::uint32_t memory_ = V4L2_MEMORY_DMABUF;  // of the buffers
+    size_t buffer_span_ = 0;  // distance of the memory-mapped buffers' offsets
     std::deque<unsigned> queued_;
     std::deque<unsigned> done_;
     bool streaming_ = false;

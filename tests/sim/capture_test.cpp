@@ -266,7 +266,7 @@ TEST_F(Capture, FormatIsFixedWhileBuffersExist) {
     EXPECT_EQ(got.fmt.pix_mp.pixelformat, V4L2_PIX_FMT_YUYV);
 }
 
-TEST_F(Capture, OnlyMultiplanarDmabufCapture) {
+TEST_F(Capture, OnlyMultiplanarCaptureIntoMappedOrDmaBuffers) {
     fd_ = Fd(::open("/dev/video0", O_RDWR));
     v4l2_capability cap{};
     ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_QUERYCAP, &cap), 0);
@@ -278,10 +278,51 @@ TEST_F(Capture, OnlyMultiplanarDmabufCapture) {
     v4l2_requestbuffers req{};
     req.count = 2;
     req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
-    req.memory = V4L2_MEMORY_MMAP;
+    req.memory = V4L2_MEMORY_USERPTR;
     EXPECT_EQ(io(fd_.get(), VIDIOC_REQBUFS, &req).error, EINVAL);
+    EXPECT_EQ(req.capabilities, V4L2_BUF_CAP_SUPPORTS_MMAP | V4L2_BUF_CAP_SUPPORTS_DMABUF);
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
     EXPECT_EQ(io(fd_.get(), VIDIOC_STREAMON, &type).error, EINVAL) << "no buffers";
+}
+
+TEST_F(Capture, MappedBuffersCarryTheFramesToo) {
+    fd_ = Fd(::open("/dev/video0", O_RDWR));
+    v4l2_format fmt{};
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_G_FMT, &fmt), 0);
+    const int width = static_cast<int>(fmt.fmt.pix_mp.width);
+    const int height = static_cast<int>(fmt.fmt.pix_mp.height);
+    const size_t size = fmt.fmt.pix_mp.plane_fmt[0].sizeimage;
+    v4l2_requestbuffers req{};
+    req.count = 2;
+    req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    req.memory = V4L2_MEMORY_MMAP;
+    ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_REQBUFS, &req), 0) << std::strerror(errno);
+    ASSERT_EQ(req.count, 2u);
+    std::vector<void *> maps;
+    for (unsigned i = 0; i < req.count; ++i) {
+        v4l2_plane plane{};
+        v4l2_buffer buf = record(i, &plane);
+        buf.memory = V4L2_MEMORY_MMAP;
+        ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_QUERYBUF, &buf), 0);
+        EXPECT_EQ(plane.length, size);
+        maps.push_back(::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_.get(), plane.m.mem_offset));
+        ASSERT_NE(maps.back(), MAP_FAILED) << std::strerror(errno);
+        ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_QBUF, &buf), 0);
+    }
+    ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+    v4l2_plane plane{};
+    v4l2_buffer buf = record(0, &plane);
+    buf.memory = V4L2_MEMORY_MMAP;
+    ASSERT_TRUE(readable(20000));
+    ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_DQBUF, &buf), 0) << std::strerror(errno);
+    const auto stripe = tavrin_sim::stripe_decode_yuyv(
+        static_cast<const std::uint8_t *>(maps[buf.index]), width, height, size_t(width) * 2);
+    ASSERT_TRUE(stripe.has_value());
+    EXPECT_EQ(stripe->sequence, buf.sequence);
+    EXPECT_EQ(stream(VIDIOC_STREAMOFF).result, 0);
+    for (void *map : maps)
+        ::munmap(map, size);
 }
 
 TEST_F(Capture, InjectedFaultsHitTheNamedRequest) {
