@@ -111,6 +111,31 @@ TEST_F(ScreenLoadTest, FadeInBlendsTheNewScreenOverTheOld) {
     EXPECT_TRUE(lv_obj_is_valid(old_scr));
 }
 
+// The fading screen's opacity is not inherited: a child keeps its own opacity, 255, and is
+// drawn at that times its ancestors' (about the screen's), not at the screen's squared.
+TEST_F(ScreenLoadTest, FadeInDrawsChildrenAtTheScreensOpacity) {
+    lv_obj_set_style_bg_color(old_scr, lv_color_black(), 0);
+    lv_obj_set_style_bg_color(new_scr, lv_color_black(), 0);
+    lv_obj_t *child = lv_obj_create(new_scr);
+    lv_obj_remove_style_all(child);
+    lv_obj_set_style_bg_color(child, lv_color_white(), 0);
+    lv_obj_set_style_bg_opa(child, LV_OPA_COVER, 0);
+    lv_obj_set_size(child, 20, 20);
+    lv_obj_set_pos(child, 10, 10);
+    run_for(10);
+    lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_FADE_IN, 200, 0, false);
+    run_for(100);
+    int mid = lv_obj_get_style_opa(new_scr, 0);
+    ASSERT_GT(mid, 64);
+    ASSERT_LT(mid, 192);
+    EXPECT_EQ(lv_obj_get_style_opa(child, 0), LV_OPA_COVER);
+    lv_refr_now(nullptr);
+    int green = (display->px(20, 20) >> 5) & 0x3F;  // white over black: green shows the opacity
+    EXPECT_NEAR(green, mid * 63 / 255, 2) << "screen opacity " << mid;
+    run_for(150);
+    EXPECT_EQ(display->px(20, 20), 0xFFFF);
+}
+
 TEST_F(ScreenLoadTest, AutoDeleteRemovesTheOldScreenAtTheEnd) {
     old_log.objs.clear();  // The old screen goes away
     lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_MOVE_LEFT, 200, 0, true);

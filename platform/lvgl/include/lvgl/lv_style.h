@@ -172,7 +172,7 @@ typedef union {
     LV_PROP_(TEXT_ALIGN, text_align, 91, lv_text_align_t, num, _LV_STYLE_INH | _LV_STYLE_LAY)      \
     LV_PROP_(RADIUS, radius, 92, lv_coord_t, num, 0)                                               \
     LV_PROP_(CLIP_CORNER, clip_corner, 93, bool, num, 0)                                           \
-    LV_PROP_(OPA, opa, 96, lv_opa_t, num, _LV_STYLE_INH | _LV_STYLE_LYR)                           \
+    LV_PROP_(OPA, opa, 96, lv_opa_t, num, _LV_STYLE_LYR)                                           \
     LV_PROP_(OPA_LAYERED, opa_layered, 97, lv_opa_t, num, _LV_STYLE_LYR)                           \
     LV_PROP_(COLOR_FILTER_DSC, color_filter_dsc, 98, const struct _lv_color_filter_dsc_t *, ptr,   \
              _LV_STYLE_INH)                                                                        \

@@ -3,7 +3,113 @@
 
 namespace {
 
-constexpr lv_coord_t kScrollbarMinSize = 8;  // LV_DPX(10) at 130 dpi
+constexpr lv_coord_t kScrollbarMinSize = 8;   // LV_DPX(10) at 130 dpi
+constexpr uint32_t kScrollAnimTimeMin = 200;  // ms
+constexpr uint32_t kScrollAnimTimeMax = 400;
+
+// Animation steps: the value is the scroll offset to reach (as kept in obj->scroll).
+void scroll_x_anim(void *obj, int32_t v) {
+    _lv_obj_scroll_by_raw((lv_obj_t *)obj, (lv_coord_t)(v + lv_obj_get_scroll_x((lv_obj_t *)obj)),
+                          0);
+}
+void scroll_y_anim(void *obj, int32_t v) {
+    _lv_obj_scroll_by_raw((lv_obj_t *)obj, 0,
+                          (lv_coord_t)(v + lv_obj_get_scroll_y((lv_obj_t *)obj)));
+}
+void scroll_anim_ready(lv_anim_t *a) {
+    lv_event_send((lv_obj_t *)a->var, LV_EVENT_SCROLL_END, nullptr);
+}
+
+// Moves the scroll position by `d` on one axis in an ease-out animation at half a screen per
+// second, 200 to 400 ms long.
+bool start_scroll_anim(lv_obj_t *obj, int32_t d, bool hor) {
+    lv_disp_t *disp = lv_obj_get_disp(obj);
+    int32_t res = hor ? lv_disp_get_hor_res(disp) : lv_disp_get_ver_res(disp);
+    uint32_t t = lv_anim_speed_to_time((uint32_t)(res * 2) >> 2, 0, d);
+    t = LV_CLAMP(kScrollAnimTimeMin, t, kScrollAnimTimeMax);
+    int32_t now = hor ? -lv_obj_get_scroll_x(obj) : -lv_obj_get_scroll_y(obj);
+    lv_anim_t a;
+    lv_anim_init(&a);
+    lv_anim_set_var(&a, obj);
+    lv_anim_set_ready_cb(&a, scroll_anim_ready);
+    lv_anim_set_time(&a, t);
+    lv_anim_set_values(&a, now, now + d);
+    lv_anim_set_exec_cb(&a, hor ? scroll_x_anim : scroll_y_anim);
+    lv_anim_set_path_cb(&a, lv_anim_path_ease_out);
+    if (lv_event_send(obj, LV_EVENT_SCROLL_BEGIN, &a) != LV_RES_OK)
+        return false;
+    lv_anim_start(&a);
+    return true;
+}
+
+// Scrolls `child`'s scrollable parent so that `area` (moved by the scrolling already asked of
+// the parents below, `pending`) lies inside its content area, without scrolling past the ends.
+void scroll_area_into_view(const lv_area_t *area, lv_obj_t *child, lv_point_t *pending,
+                           lv_anim_enable_t anim_en) {
+    lv_obj_t *parent = child->parent;
+    if (!lv_obj_has_flag(parent, LV_OBJ_FLAG_SCROLLABLE))
+        return;
+    lv_dir_t scroll_dir = lv_obj_get_scroll_dir(parent);
+    lv_coord_t border = lv_obj_get_style_border_width(parent, LV_PART_MAIN);
+
+    const lv_area_t *a =
+        lv_obj_get_scroll_snap_y(parent) != LV_SCROLL_SNAP_NONE ? &child->coords : area;
+    int32_t ptop = lv_obj_get_style_pad_top(parent, LV_PART_MAIN) + border;
+    int32_t pbottom = lv_obj_get_style_pad_bottom(parent, LV_PART_MAIN) + border;
+    int32_t top_diff = parent->coords.y1 + ptop - a->y1 - pending->y;
+    int32_t bottom_diff = -(parent->coords.y2 - pbottom - a->y2 - pending->y);
+    int32_t y_scroll = 0;
+    if (top_diff >= 0 && bottom_diff >= 0) {
+        y_scroll = 0;
+    } else if (top_diff > 0) {
+        y_scroll = top_diff;
+        if (lv_obj_get_scroll_top(parent) - y_scroll < 0)
+            y_scroll = 0;
+    } else if (bottom_diff > 0) {
+        y_scroll = -bottom_diff;
+        if (lv_obj_get_scroll_bottom(parent) + y_scroll < 0)
+            y_scroll = 0;
+    }
+
+    a = lv_obj_get_scroll_snap_x(parent) != LV_SCROLL_SNAP_NONE ? &child->coords : area;
+    int32_t pleft = lv_obj_get_style_pad_left(parent, LV_PART_MAIN) + border;
+    int32_t pright = lv_obj_get_style_pad_right(parent, LV_PART_MAIN) + border;
+    int32_t left_diff = parent->coords.x1 + pleft - a->x1 - pending->x;
+    int32_t right_diff = -(parent->coords.x2 - pright - a->x2 - pending->x);
+    int32_t x_scroll = 0;
+    if (left_diff >= 0 && right_diff >= 0) {
+        x_scroll = 0;
+    } else if (left_diff > 0) {
+        x_scroll = left_diff;
+        if (lv_obj_get_scroll_left(parent) - x_scroll < 0)
+            x_scroll = 0;
+    } else if (right_diff > 0) {
+        x_scroll = -right_diff;
+        if (lv_obj_get_scroll_right(parent) + x_scroll < 0)
+            x_scroll = 0;
+    }
+
+    // A scroll still animating ends here; the new one starts from where it got to.
+    bool y_del = lv_anim_del(parent, scroll_y_anim);
+    bool x_del = lv_anim_del(parent, scroll_x_anim);
+    if ((y_del || x_del) && lv_event_send(parent, LV_EVENT_SCROLL_END, nullptr) != LV_RES_OK)
+        return;
+
+    if ((scroll_dir & LV_DIR_LEFT) == 0 && x_scroll < 0)
+        x_scroll = 0;
+    if ((scroll_dir & LV_DIR_RIGHT) == 0 && x_scroll > 0)
+        x_scroll = 0;
+    if ((scroll_dir & LV_DIR_TOP) == 0 && y_scroll > 0)
+        y_scroll = 0;
+    if ((scroll_dir & LV_DIR_BOTTOM) == 0 && y_scroll < 0)
+        y_scroll = 0;
+
+    if (anim_en == LV_ANIM_ON) {
+        pending->x = (lv_coord_t)(pending->x + x_scroll);
+        pending->y = (lv_coord_t)(pending->y + y_scroll);
+    }
+    lv_obj_scroll_by(parent, (lv_coord_t)x_scroll, (lv_coord_t)y_scroll, anim_en);
+}
 
 }  // namespace
 
@@ -101,38 +207,75 @@ void _lv_obj_scroll_by_raw(lv_obj_t *obj, lv_coord_t x, lv_coord_t y) {
     lv_obj_invalidate(obj);
 }
 
-// Scroll animations are applied at once.
 void lv_obj_scroll_by(lv_obj_t *obj, lv_coord_t dx, lv_coord_t dy, lv_anim_enable_t anim_en) {
-    (void)anim_en;
+    if (dx == 0 && dy == 0)
+        return;
+    if (anim_en == LV_ANIM_ON) {
+        if (dx && !start_scroll_anim(obj, dx, true))
+            return;
+        if (dy)
+            start_scroll_anim(obj, dy, false);
+        return;
+    }
+    bool y_del = lv_anim_del(obj, scroll_y_anim);
+    bool x_del = lv_anim_del(obj, scroll_x_anim);
     _lv_obj_scroll_by_raw(obj, dx, dy);
+    if (y_del || x_del)
+        lv_event_send(obj, LV_EVENT_SCROLL_END, nullptr);
 }
 
 void lv_obj_scroll_by_bounded(lv_obj_t *obj, lv_coord_t dx, lv_coord_t dy,
                               lv_anim_enable_t anim_en) {
     if (dx == 0 && dy == 0)
         return;
-    lv_coord_t x_current = (lv_coord_t)-lv_obj_get_scroll_x(obj);
-    lv_coord_t y_current = (lv_coord_t)-lv_obj_get_scroll_y(obj);
-    lv_coord_t sl = lv_obj_get_scroll_left(obj), sr = lv_obj_get_scroll_right(obj);
-    lv_coord_t st = lv_obj_get_scroll_top(obj), sb = lv_obj_get_scroll_bottom(obj);
-    int32_t x_bounded = LV_CLAMP(x_current - sr, x_current + dx, x_current + sl);
-    int32_t y_bounded = LV_CLAMP(y_current - sb, y_current + dy, y_current + st);
-    lv_obj_scroll_by(obj, (lv_coord_t)(x_bounded - x_current), (lv_coord_t)(y_bounded - y_current),
-                     anim_en);
+    lv_obj_update_layout(obj);
+    int32_t x_current = -lv_obj_get_scroll_x(obj);
+    int32_t x_bounded = x_current + dx;
+    if (x_bounded > 0)
+        x_bounded = 0;
+    if (x_bounded < 0) {
+        int32_t scroll_max = LV_MAX(0, lv_obj_get_scroll_left(obj) + lv_obj_get_scroll_right(obj));
+        if (x_bounded < -scroll_max)
+            x_bounded = -scroll_max;
+    }
+    int32_t y_current = -lv_obj_get_scroll_y(obj);
+    int32_t y_bounded = y_current + dy;
+    if (y_bounded > 0)
+        y_bounded = 0;
+    if (y_bounded < 0) {
+        int32_t scroll_max = LV_MAX(0, lv_obj_get_scroll_top(obj) + lv_obj_get_scroll_bottom(obj));
+        if (y_bounded < -scroll_max)
+            y_bounded = -scroll_max;
+    }
+    dx = (lv_coord_t)(x_bounded - x_current);
+    dy = (lv_coord_t)(y_bounded - y_current);
+    if (dx || dy)
+        lv_obj_scroll_by(obj, dx, dy, anim_en);
 }
 
+// `x` and `y` are offsets in the sense of lv_obj_get_scroll_x/_y, limited to the content.
 void lv_obj_scroll_to_x(lv_obj_t *obj, lv_coord_t x, lv_anim_enable_t anim_en) {
-    (void)anim_en;
-    lv_coord_t diff = (lv_coord_t)(-x + obj->scroll.x);
-    if (diff)
-        _lv_obj_scroll_by_raw(obj, diff, 0);
+    if (x < 0)
+        x = 0;
+    if (x > 0) {
+        lv_coord_t scroll_max =
+            (lv_coord_t)LV_MAX(0, lv_obj_get_scroll_left(obj) + lv_obj_get_scroll_right(obj));
+        if (x > scroll_max)
+            x = scroll_max;
+    }
+    lv_obj_scroll_by(obj, (lv_coord_t)(lv_obj_get_scroll_x(obj) - x), 0, anim_en);
 }
 
 void lv_obj_scroll_to_y(lv_obj_t *obj, lv_coord_t y, lv_anim_enable_t anim_en) {
-    (void)anim_en;
-    lv_coord_t diff = (lv_coord_t)(-y + obj->scroll.y);
-    if (diff)
-        _lv_obj_scroll_by_raw(obj, 0, diff);
+    if (y < 0)
+        y = 0;
+    if (y > 0) {
+        lv_coord_t scroll_max =
+            (lv_coord_t)LV_MAX(0, lv_obj_get_scroll_top(obj) + lv_obj_get_scroll_bottom(obj));
+        if (y > scroll_max)
+            y = scroll_max;
+    }
+    lv_obj_scroll_by(obj, 0, (lv_coord_t)(lv_obj_get_scroll_y(obj) - y), anim_en);
 }
 
 void lv_obj_scroll_to(lv_obj_t *obj, lv_coord_t x, lv_coord_t y, lv_anim_enable_t anim_en) {
@@ -140,50 +283,18 @@ void lv_obj_scroll_to(lv_obj_t *obj, lv_coord_t x, lv_coord_t y, lv_anim_enable_
     lv_obj_scroll_to_y(obj, y, anim_en);
 }
 
-// Scrolls the parent so that `obj` is fully inside its content area, if it can scroll.
 void lv_obj_scroll_to_view(lv_obj_t *obj, lv_anim_enable_t anim_en) {
     lv_obj_update_layout(obj);
-    lv_obj_t *parent = obj->parent;
-    if (!parent || !lv_obj_has_flag(parent, LV_OBJ_FLAG_SCROLLABLE))
+    if (obj->parent == nullptr)
         return;
-    lv_dir_t scroll_dir = lv_obj_get_scroll_dir(parent);
-    lv_coord_t border = lv_obj_get_style_border_width(parent, LV_PART_MAIN);
-    int32_t ptop = lv_obj_get_style_pad_top(parent, LV_PART_MAIN) + border;
-    int32_t pbottom = lv_obj_get_style_pad_bottom(parent, LV_PART_MAIN) + border;
-    int32_t pleft = lv_obj_get_style_pad_left(parent, LV_PART_MAIN) + border;
-    int32_t pright = lv_obj_get_style_pad_right(parent, LV_PART_MAIN) + border;
-
-    int32_t y_scroll = 0;
-    int32_t top_diff = parent->coords.y1 + ptop - obj->coords.y1;
-    int32_t bottom_diff = -(parent->coords.y2 - pbottom - obj->coords.y2);
-    if ((top_diff >= 0 && bottom_diff >= 0))
-        y_scroll = 0;
-    else if (top_diff > 0)
-        y_scroll = top_diff;
-    else if (bottom_diff > 0)
-        y_scroll = -bottom_diff;
-
-    int32_t x_scroll = 0;
-    int32_t left_diff = parent->coords.x1 + pleft - obj->coords.x1;
-    int32_t right_diff = -(parent->coords.x2 - pright - obj->coords.x2);
-    if ((left_diff >= 0 && right_diff >= 0))
-        x_scroll = 0;
-    else if (left_diff > 0)
-        x_scroll = left_diff;
-    else if (right_diff > 0)
-        x_scroll = -right_diff;
-
-    if (!(scroll_dir & LV_DIR_VER))
-        y_scroll = 0;
-    if (!(scroll_dir & LV_DIR_HOR))
-        x_scroll = 0;
-    lv_obj_scroll_by(parent, (lv_coord_t)x_scroll, (lv_coord_t)y_scroll, anim_en);
+    lv_point_t pending = {0, 0};
+    scroll_area_into_view(&obj->coords, obj, &pending, anim_en);
 }
 
 void lv_obj_scroll_to_view_recursive(lv_obj_t *obj, lv_anim_enable_t anim_en) {
-    for (lv_obj_t *child = obj; child && child->parent; child = child->parent) {
-        lv_obj_scroll_to_view(child, anim_en);
-    }
+    lv_point_t pending = {0, 0};
+    for (lv_obj_t *child = obj; child->parent; child = child->parent)
+        scroll_area_into_view(&obj->coords, child, &pending, anim_en);
 }
 
 bool lv_obj_is_scrolling(const lv_obj_t *obj) {
