@@ -1,6 +1,7 @@
 #include "device.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -30,6 +31,29 @@ int internal_dup(int fd) {
         return dup;
     // The descriptor limit is below our base.
     return real::fcntl(fd, F_DUPFD_CLOEXEC, nullptr);
+}
+
+int make_backing(int fd, Backing *backing) {
+    const int own = internal_dup(fd);
+    const int status = own < 0 ? -1 : internal_dup(fd);
+    if (own < 0 || status < 0) {
+        const int error = errno;
+        for (int f : {own, status, fd}) {
+            if (f >= 0)
+                real::close(f);
+        }
+        return -error;
+    }
+    *backing = Backing{fd, own, status};
+    return 0;
+}
+
+int eventfd_backing(int flags, Backing *backing) {
+    const int fd = ::eventfd(
+        0, ((flags & O_CLOEXEC) ? EFD_CLOEXEC : 0) | ((flags & O_NONBLOCK) ? EFD_NONBLOCK : 0));
+    if (fd < 0)
+        return -errno;
+    return make_backing(fd, backing);
 }
 
 Readiness::Readiness(Readiness &&other) noexcept

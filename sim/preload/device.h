@@ -85,4 +85,21 @@ void fill_node_statx(const DeviceNode &node, struct statx *st);
 // the process might expect to get from its next open.
 int internal_dup(int fd);
 
+// The descriptor the process gets for an emulated node, and the emulation's
+// two duplicates of it: one to signal readiness on, one to read the open
+// file description's status flags through.
+struct Backing {
+    int fd = -1;
+    int own = -1;
+    int status = -1;
+};
+
+// Makes the duplicates of the new descriptor `fd`. On failure closes `fd`
+// and returns -errno.
+int make_backing(int fd, Backing *backing);
+
+// An eventfd with the O_CLOEXEC and O_NONBLOCK of the open(2) `flags`, and
+// its duplicates; readable while the device has something to read.
+int eventfd_backing(int flags, Backing *backing);
+
 }  // namespace tavrin_sim

@@ -108,6 +108,23 @@ long receiver_enum_dv_timings(v4l2_enum_dv_timings *timings) {
     return 0;
 }
 
+std::optional<long> receiver_ioctl(Board &board, unsigned long request, void *arg) {
+    switch (request) {
+        case VIDIOC_QUERY_DV_TIMINGS:
+            return receiver_query_dv_timings(board, static_cast<v4l2_dv_timings *>(arg));
+        case VIDIOC_G_DV_TIMINGS:
+            return receiver_get_dv_timings(board, static_cast<v4l2_dv_timings *>(arg));
+        case VIDIOC_DV_TIMINGS_CAP:
+            return receiver_dv_timings_cap(static_cast<v4l2_dv_timings_cap *>(arg));
+        case VIDIOC_ENUM_DV_TIMINGS:
+            return receiver_enum_dv_timings(static_cast<v4l2_enum_dv_timings *>(arg));
+        case VIDIOC_LOG_STATUS:
+            return receiver_log_status(board);
+        default:
+            return std::nullopt;
+    }
+}
+
 bool board_streaming(Board &board) {
     Board::Lock lock(board);
     for (const ProcSlot &p : board.state().procs) {

@@ -4,6 +4,8 @@
 
 #include <linux/videodev2.h>
 
+#include <optional>
+
 namespace tavrin_sim {
 
 class Board;
@@ -15,6 +17,11 @@ long receiver_dv_timings_cap(v4l2_dv_timings_cap *cap);
 // The modes the receiver can lock to, one per index.
 long receiver_enum_dv_timings(v4l2_enum_dv_timings *timings);
 long receiver_log_status(Board &board);
+
+// Answers the receiver's requests that read its state the same way on both of
+// its nodes (DV timings other than setting them, the status log); nothing for
+// other requests.
+std::optional<long> receiver_ioctl(Board &board, unsigned long request, void *arg);
 
 // Whether some process on the board is capturing now.
 bool board_streaming(Board &board);

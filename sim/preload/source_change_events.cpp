@@ -18,6 +18,19 @@ void SourceChangeEvents::update_readiness_locked() {
         readiness_->set(subscribed_ && events_posted() > seen_);
 }
 
+std::optional<long> SourceChangeEvents::ioctl(unsigned long request, void *arg, bool nonblocking) {
+    switch (request) {
+        case VIDIOC_SUBSCRIBE_EVENT:
+            return subscribe(static_cast<v4l2_event_subscription *>(arg));
+        case VIDIOC_UNSUBSCRIBE_EVENT:
+            return unsubscribe(static_cast<v4l2_event_subscription *>(arg));
+        case VIDIOC_DQEVENT:
+            return dequeue(static_cast<v4l2_event *>(arg), nonblocking);
+        default:
+            return std::nullopt;
+    }
+}
+
 void SourceChangeEvents::update() {
     std::lock_guard lock(mutex_);
     update_readiness_locked();

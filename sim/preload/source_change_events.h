@@ -20,6 +20,9 @@ class SourceChangeEvents {
     SourceChangeEvents(Board &board, std::optional<Readiness> readiness)
         : board_(board), readiness_(std::move(readiness)) {}
 
+    // Answers the event requests (subscribe, unsubscribe, dequeue); nothing for others.
+    std::optional<long> ioctl(unsigned long request, void *arg, bool nonblocking);
+
     long subscribe(const v4l2_event_subscription *sub);
     long unsubscribe(const v4l2_event_subscription *sub);
     // Waits for an event unless `nonblocking`: -ENOENT when none is pending then.

@@ -25,20 +25,21 @@ int SubdevDevice::open(SimProcess &sim, const DeviceNode &node, int flags,
     if (::socketpair(AF_UNIX, SOCK_STREAM | cloexec | nonblock, 0, pair) != 0)
         return -errno;
     const int peer = internal_dup(pair[1]);
-    const int own = internal_dup(pair[0]);
-    const int status = internal_dup(pair[0]);
+    const int dup_error = errno;
     real::close(pair[1]);
-    if (peer < 0 || own < 0 || status < 0) {
-        const int error = errno;
-        for (int fd : {peer, own, status, pair[0]}) {
-            if (fd >= 0)
-                real::close(fd);
-        }
-        return -error;
+    if (peer < 0) {
+        real::close(pair[0]);
+        return -dup_error;
     }
-    device->reset(new SubdevDevice(sim, node, status, Readiness::priority(peer, own)));
+    Backing backing;
+    if (const int error = make_backing(pair[0], &backing)) {
+        real::close(peer);
+        return error;
+    }
+    device->reset(
+        new SubdevDevice(sim, node, backing.status, Readiness::priority(peer, backing.own)));
     sim.ensure_watcher();
-    return pair[0];
+    return backing.fd;
 }
 
 void SubdevDevice::on_board_change() {
@@ -76,30 +77,16 @@ long SubdevDevice::ioctl(unsigned long request, void *arg) {
             cap->capabilities = 0;
             return 0;
         }
-        case VIDIOC_SUBSCRIBE_EVENT:
-            return events_.subscribe(static_cast<v4l2_event_subscription *>(arg));
-        case VIDIOC_UNSUBSCRIBE_EVENT:
-            return events_.unsubscribe(static_cast<v4l2_event_subscription *>(arg));
-        case VIDIOC_DQEVENT:
-            return events_.dequeue(static_cast<v4l2_event *>(arg), nonblocking());
-        case VIDIOC_QUERY_DV_TIMINGS:
-            return receiver_query_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
-        case VIDIOC_G_DV_TIMINGS:
-            return receiver_get_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
         case VIDIOC_S_DV_TIMINGS:
             return receiver_set_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
-        case VIDIOC_DV_TIMINGS_CAP:
-            return receiver_dv_timings_cap(static_cast<v4l2_dv_timings_cap *>(arg));
-        case VIDIOC_SUBDEV_ENUM_DV_TIMINGS:
-            return receiver_enum_dv_timings(static_cast<v4l2_enum_dv_timings *>(arg));
         case VIDIOC_SUBDEV_G_EDID:
             return get_edid(static_cast<v4l2_edid *>(arg));
         case VIDIOC_SUBDEV_S_EDID:
             return set_edid(static_cast<v4l2_edid *>(arg));
-        case VIDIOC_LOG_STATUS:
-            return receiver_log_status(board());
         default:
-            return -ENOTTY;
+            if (const auto result = events_.ioctl(request, arg, nonblocking()))
+                return *result;
+            return receiver_ioctl(board(), request, arg).value_or(-ENOTTY);
     }
 }
 

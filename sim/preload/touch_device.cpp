@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/input.h>
-#include <sys/eventfd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -48,25 +47,15 @@ long copy_string(void *arg, unsigned long request, const char *text) {
 
 int TouchDevice::open(SimProcess &sim, const DeviceNode &node, int flags,
                       std::shared_ptr<Device> *device) {
-    const int fd = ::eventfd(
-        0, ((flags & O_CLOEXEC) ? EFD_CLOEXEC : 0) | ((flags & O_NONBLOCK) ? EFD_NONBLOCK : 0));
-    if (fd < 0)
-        return -errno;
-    const int own = internal_dup(fd);
-    const int status = internal_dup(fd);
-    if (own < 0 || status < 0) {
-        const int error = errno;
-        for (int f : {own, status, fd}) {
-            if (f >= 0)
-                real::close(f);
-        }
-        return -error;
-    }
+    Backing backing;
+    if (const int error = eventfd_backing(flags, &backing))
+        return error;
     const std::uint64_t start =
         std::atomic_ref<std::uint64_t>(sim.board().state().touch_head).load();
-    device->reset(new TouchDevice(sim, node, status, Readiness::eventfd(own), start));
+    device->reset(
+        new TouchDevice(sim, node, backing.status, Readiness::eventfd(backing.own), start));
     sim.ensure_watcher();
-    return fd;
+    return backing.fd;
 }
 
 std::uint64_t TouchDevice::head() {

@@ -1,7 +1,6 @@
 #include "video_device.h"
 
 #include <fcntl.h>
-#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -97,13 +96,24 @@ bool is_queue_request(unsigned long request) {
 
 bool same_timings(const v4l2_bt_timings &a, const v4l2_bt_timings &b) {
     return a.width == b.width && a.height == b.height && a.interlaced == b.interlaced &&
-           a.pixelclock == b.pixelclock && a.hfrontporch == b.hfrontporch &&
-           a.hsync == b.hsync && a.hbackporch == b.hbackporch &&
-           a.vfrontporch == b.vfrontporch && a.vsync == b.vsync && a.vbackporch == b.vbackporch;
+           a.pixelclock == b.pixelclock && a.hfrontporch == b.hfrontporch && a.hsync == b.hsync &&
+           a.hbackporch == b.hbackporch && a.vfrontporch == b.vfrontporch && a.vsync == b.vsync &&
+           a.vbackporch == b.vbackporch;
 }
 
 bool valid_type(std::uint32_t type) {
     return type == V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+}
+
+// The checks of a buffer record every buffer request starts with.
+long check_buffer_record(const v4l2_buffer *buffer) {
+    if (buffer == nullptr)
+        return -EFAULT;
+    if (!valid_type(buffer->type))
+        return -EINVAL;
+    if (buffer->m.planes == nullptr || buffer->length < 1)
+        return -EINVAL;
+    return 0;
 }
 
 void set_format_size(v4l2_pix_format_mplane &f, int width, int height) {
@@ -126,22 +136,11 @@ void set_format_size(v4l2_pix_format_mplane &f, int width, int height) {
 int VideoDevice::open(SimProcess &sim, const DeviceNode &node, int flags,
                       std::shared_ptr<Device> *device) {
     // The eventfd is readable while a filled buffer waits to be dequeued.
-    const int fd = ::eventfd(
-        0, ((flags & O_CLOEXEC) ? EFD_CLOEXEC : 0) | ((flags & O_NONBLOCK) ? EFD_NONBLOCK : 0));
-    if (fd < 0)
-        return -errno;
-    const int own = internal_dup(fd);
-    const int status = internal_dup(fd);
-    if (own < 0 || status < 0) {
-        const int error = errno;
-        for (int f : {own, status, fd}) {
-            if (f >= 0)
-                real::close(f);
-        }
-        return -error;
-    }
-    device->reset(new VideoDevice(sim, node, status, Readiness::eventfd(own)));
-    return fd;
+    Backing backing;
+    if (const int error = eventfd_backing(flags, &backing))
+        return error;
+    device->reset(new VideoDevice(sim, node, backing.status, Readiness::eventfd(backing.own)));
+    return backing.fd;
 }
 
 VideoDevice::VideoDevice(SimProcess &sim, const DeviceNode &node, int status_fd,
@@ -192,14 +191,6 @@ long VideoDevice::ioctl(unsigned long request, void *arg) {
             return 0;
         case VIDIOC_S_PRIORITY:
             return set_priority(static_cast<const std::uint32_t *>(arg));
-        case VIDIOC_SUBSCRIBE_EVENT:
-            return events_.subscribe(static_cast<v4l2_event_subscription *>(arg));
-        case VIDIOC_UNSUBSCRIBE_EVENT:
-            return events_.unsubscribe(static_cast<v4l2_event_subscription *>(arg));
-        case VIDIOC_DQEVENT:
-            return events_.dequeue(static_cast<v4l2_event *>(arg), nonblocking());
-        case VIDIOC_ENUM_DV_TIMINGS:
-            return receiver_enum_dv_timings(static_cast<v4l2_enum_dv_timings *>(arg));
         case VIDIOC_QUERYCAP:
             return query_cap(static_cast<v4l2_capability *>(arg));
         case VIDIOC_ENUM_FMT:
@@ -233,18 +224,12 @@ long VideoDevice::ioctl(unsigned long request, void *arg) {
             if (arg == nullptr)
                 return -EFAULT;
             return *static_cast<int *>(arg) == 0 ? 0 : -EINVAL;
-        case VIDIOC_QUERY_DV_TIMINGS:
-            return receiver_query_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
-        case VIDIOC_G_DV_TIMINGS:
-            return receiver_get_dv_timings(board(), static_cast<v4l2_dv_timings *>(arg));
         case VIDIOC_S_DV_TIMINGS:
             return set_dv_timings(static_cast<v4l2_dv_timings *>(arg));
-        case VIDIOC_DV_TIMINGS_CAP:
-            return receiver_dv_timings_cap(static_cast<v4l2_dv_timings_cap *>(arg));
-        case VIDIOC_LOG_STATUS:
-            return receiver_log_status(board());
         default:
-            return -ENOTTY;
+            if (const auto result = events_.ioctl(request, arg, nonblocking()))
+                return *result;
+            return receiver_ioctl(board(), request, arg).value_or(-ENOTTY);
     }
 }
 
@@ -389,8 +374,7 @@ long VideoDevice::allocate_buffers_locked(unsigned count) {
         b.memory = ::memfd_create("tavrin-capture-buffer", MFD_CLOEXEC);
         if (b.memory < 0 || ::ftruncate(b.memory, static_cast<off_t>(length)) != 0)
             return -ENOMEM;
-        void *map =
-            real::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, b.memory, 0);
+        void *map = real::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, b.memory, 0);
         if (map == MAP_FAILED)
             return -ENOMEM;
         b.map = static_cast<std::uint8_t *>(map);
@@ -441,12 +425,8 @@ void VideoDevice::fill_buffer_record_locked(unsigned index, v4l2_buffer *buffer)
 }
 
 long VideoDevice::query_buffer(v4l2_buffer *buffer) {
-    if (buffer == nullptr)
-        return -EFAULT;
-    if (!valid_type(buffer->type))
-        return -EINVAL;
-    if (buffer->m.planes == nullptr || buffer->length < 1)
-        return -EINVAL;
+    if (const long error = check_buffer_record(buffer))
+        return error;
     std::lock_guard lock(mutex_);
     if (buffer->index >= buffers_.size())
         return -EINVAL;
@@ -457,12 +437,8 @@ long VideoDevice::query_buffer(v4l2_buffer *buffer) {
 }
 
 long VideoDevice::queue_buffer(v4l2_buffer *buffer) {
-    if (buffer == nullptr)
-        return -EFAULT;
-    if (!valid_type(buffer->type))
-        return -EINVAL;
-    if (buffer->m.planes == nullptr || buffer->length < 1)
-        return -EINVAL;
+    if (const long error = check_buffer_record(buffer))
+        return error;
     std::lock_guard lock(mutex_);
     if (!valid_memory_locked(buffer->memory) || buffer->index >= buffers_.size())
         return -EINVAL;
@@ -508,12 +484,8 @@ long VideoDevice::import_dmabuf_locked(Buffer &b, int dmabuf) {
 }
 
 long VideoDevice::dequeue_buffer(v4l2_buffer *buffer) {
-    if (buffer == nullptr)
-        return -EFAULT;
-    if (!valid_type(buffer->type))
-        return -EINVAL;
-    if (buffer->m.planes == nullptr || buffer->length < 1)
-        return -EINVAL;
+    if (const long error = check_buffer_record(buffer))
+        return error;
     const bool nonblock = nonblocking();
     std::unique_lock lock(mutex_);
     if (!valid_memory_locked(buffer->memory))

@@ -78,7 +78,7 @@ class VideoDevice : public Device {
     v4l2_pix_format_mplane format_{};
     std::vector<Buffer> buffers_;
     std::uint32_t memory_ = V4L2_MEMORY_DMABUF;  // of the buffers
-    size_t buffer_span_ = 0;  // distance of the memory-mapped buffers' offsets
+    size_t buffer_span_ = 0;                     // distance of the memory-mapped buffers' offsets
     std::deque<unsigned> queued_;
     std::deque<unsigned> done_;
     bool streaming_ = false;
