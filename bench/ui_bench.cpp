@@ -95,14 +95,14 @@ void redraw_costs() {
         {"No Network", &ui_No_Network_Screen},
     };
     printf("1. redraw, median of 50 (product display: 240 x 300 panel, turned 270 in software)\n");
-    printf("   %-22s %10s %14s\n", "screen", "ms", "pixels flushed");
+    printf("   %-22s %10s %14s\n", "screen", "us", "pixels flushed");
     double home_full = 0;
     for (const Screen &s : screens) {
         lv_scr_load(*s.obj);
         lv_refr_now(nullptr);
         long pixels = 0;
         double ms = time_refresh([&](int) { lv_obj_invalidate(*s.obj); }, 50, &pixels);
-        printf("   %-22s %10.3f %14ld\n", s.name, ms, pixels);
+        printf("   %-22s %10.1f %14ld\n", s.name, ms * 1000, pixels);
         if (*s.obj == ui_Home_Screen) {
             home_full = ms;
         }
@@ -111,13 +111,13 @@ void redraw_costs() {
     lv_refr_now(nullptr);
     long pixels = 0;
     double label_ms = time_refresh(
-        [](int i) { lv_label_set_text(ui_Home_Content_Ip, i % 2 ? "192.168.1.23" : "10.0.0.7"); }, 50,
-        &pixels);
+        [](int i) { lv_label_set_text(ui_Home_Content_Ip, i % 2 ? "192.168.1.23" : "10.0.0.7"); },
+        50, &pixels);
     lv_area_t a;
     lv_obj_get_coords(ui_Home_Content_Ip, &a);
     long label_area = (long)(a.x2 - a.x1 + 1) * (a.y2 - a.y1 + 1);
-    printf("   one label (Home address) %6.3f ms, %ld pixels flushed; the label is %ld pixels\n",
-           label_ms, pixels, label_area);
+    printf("   one label (Home address) %6.1f us, %ld pixels flushed; the label is %ld pixels\n",
+           label_ms * 1000, pixels, label_area);
     printf("   ratio to the full Home redraw: time %.3f, pixels %.3f\n\n", label_ms / home_full,
            (double)pixels / (kPanelW * kPanelH));
 }
@@ -199,8 +199,12 @@ void process_costs(const std::string &bin) {
 
 }  // namespace
 
-int main() {
+// `--redraw` measures the redraws only (for side-by-side runs of two builds).
+int main(int argc, char **argv) {
     redraw_costs();
+    if (argc > 1 && strcmp(argv[1], "--redraw") == 0) {
+        return 0;
+    }
     process_costs(TAVRIN_BIN_DIR);
     return 0;
 }

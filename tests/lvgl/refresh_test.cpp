@@ -220,3 +220,55 @@ TEST_F(PlainTest, TheFirstScreenAppearsAtTheFirstTimerRun) {
 }
 
 }  // namespace
+
+// Every turn of the panel shows the logical picture pixel for pixel, through full and partial
+// refreshes (wide strips turned in pieces, tall areas turned as a square and the rest).
+class TurnedPanelTest : public LvglTest, public ::testing::WithParamInterface<lv_disp_rot_t> {
+   protected:
+    TurnedPanelTest() : LvglTest(240, 300, GetParam(), 144000) {}
+};
+
+TEST_P(TurnedPanelTest, ShowsEveryLogicalPixelAtItsPanelPlace) {
+    lv_obj_t *scr = fresh_screen();
+    int w = lv_disp_get_hor_res(nullptr), h = lv_disp_get_ver_res(nullptr);
+    struct Box {
+        int x, y, w, h;
+        uint32_t color;
+    } boxes[] = {
+        {5, 7, 10, 20, 0xFF0000},           {0, 0, 3, 1, 0x0000FF},
+        {w - 10, h - 10, 10, 10, 0x00FF00}, {100, 50, 37, 123, 0x123456},
+        {0, h - 1, w, 1, 0xFFFF00},         {w - 1, 0, 1, h, 0xFF00FF},
+    };
+    std::vector<lv_obj_t *> objs;
+    for (const Box &b : boxes) {
+        lv_obj_t *o = container(scr, (lv_coord_t)b.w, (lv_coord_t)b.h);
+        lv_obj_set_pos(o, (lv_coord_t)b.x, (lv_coord_t)b.y);
+        lv_obj_set_style_bg_opa(o, LV_OPA_COVER, 0);
+        lv_obj_set_style_bg_color(o, lv_color_hex(b.color), 0);
+        objs.push_back(o);
+    }
+    auto check = [&](const char *when) {
+        int wrong = 0;
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                uint16_t expect = 0;
+                for (const Box &b : boxes)
+                    if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h)
+                        expect = lv_color_hex(b.color).full;
+                if (display->logical_px(x, y) != expect && wrong++ < 5)
+                    ADD_FAILURE() << when << ": logical (" << x << ", " << y << ")";
+            }
+        }
+    };
+    lv_obj_invalidate(scr);
+    run_for(10);
+    check("full refresh");
+    boxes[3].color = 0x654321;  // the tall box alone
+    lv_obj_set_style_bg_color(objs[3], lv_color_hex(boxes[3].color), 0);
+    run_for(10);
+    check("partial refresh");
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, TurnedPanelTest,
+                         ::testing::Values(LV_DISP_ROT_NONE, LV_DISP_ROT_90, LV_DISP_ROT_180,
+                                           LV_DISP_ROT_270));

@@ -131,9 +131,41 @@ void rotate_90_sqr(bool is_270, int32_t w, lv_color_t *c) {
     }
 }
 
+inline void put4(lv_color_t *o, int32_t stride, uint64_t v) {
+    o[0].full = (uint16_t)v;
+    o[stride].full = (uint16_t)(v >> 16);
+    o[2 * stride].full = (uint16_t)(v >> 32);
+    o[3 * stride].full = (uint16_t)(v >> 48);
+}
+
+inline uint64_t reverse4(uint64_t v) {
+    return (v >> 48) | ((v >> 16) & 0xFFFF0000ULL) | ((v << 16) & 0xFFFF00000000ULL) | (v << 48);
+}
+
 // Rows `height` of a w-wide strip turned into `out`: each output row holds one source column.
+// Eight columns are read at once from each source row.
 void rotate_90(bool is_270, int32_t w, int32_t height, const lv_color_t *src, lv_color_t *out) {
-    for (int32_t k = 0; k < w; k++) {
+    int32_t k = 0;
+    for (; k + 8 <= w; k += 8) {
+        lv_color_t *o = out + k * height;
+        for (int32_t c = 0; c < height; c++) {
+            uint64_t lo, hi;
+            if (is_270) {
+                const lv_color_t *p = &src[(height - 1 - c) * w + k];
+                std::memcpy(&lo, p, 8);
+                std::memcpy(&hi, p + 4, 8);
+            } else {
+                const lv_color_t *p = &src[c * w + (w - 8 - k)];
+                std::memcpy(&hi, p, 8);
+                std::memcpy(&lo, p + 4, 8);
+                lo = reverse4(lo);
+                hi = reverse4(hi);
+            }
+            put4(o + c, height, lo);
+            put4(o + 4 * height + c, height, hi);
+        }
+    }
+    for (; k < w; k++) {
         for (int32_t c = 0; c < height; c++) {
             if (is_270)
                 out[k * height + c] = src[(height - 1 - c) * w + k];

@@ -13,18 +13,22 @@ std::vector<uint8_t> *mask_lines = new std::vector<uint8_t>[3];
 std::vector<lv_color_t> &color_line = *new std::vector<lv_color_t>;
 
 void fill_color(lv_color_t *d, int32_t n, lv_color_t color) {
-    uint16_t v = color.full;
-    auto *p = reinterpret_cast<uint16_t *>(d);
-    for (int32_t i = 0; i < n; i++)
-        p[i] = v;
+    uint64_t v = (uint64_t)color.full * 0x0001000100010001ULL;
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        std::memcpy(d + i, &v, sizeof(v));
+    for (; i < n; i++)
+        d[i] = color;
 }
 
 void fill_normal(lv_color_t *dest, int32_t w, int32_t h, int32_t dest_stride, lv_color_t color,
                  lv_opa_t opa, const uint8_t *mask, int32_t mask_stride) {
     if (mask == nullptr) {
         if (opa >= LV_OPA_MAX) {
-            for (int32_t y = 0; y < h; y++, dest += dest_stride)
-                fill_color(dest, w, color);
+            // One row filled, the others copied from it.
+            fill_color(dest, w, color);
+            for (int32_t y = 1; y < h; y++)
+                std::memcpy(dest + y * dest_stride, dest, (size_t)w * sizeof(lv_color_t));
             return;
         }
         // The result is kept for runs of equal pixels. The kept value starts as the colour over

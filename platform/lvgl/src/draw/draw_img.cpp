@@ -60,6 +60,31 @@ bool supported(lv_img_cf_t cf) {
     }
 }
 
+// `n` pixels of source row y from column x, as colours and alpha.
+void convert_row(const Source &s, int32_t x, int32_t y, int32_t n, lv_color_t *c, uint8_t *a) {
+    const uint8_t *d = s.dsc->data;
+    int32_t i0 = y * s.w + x;
+    switch (s.cf) {
+        case LV_IMG_CF_TRUE_COLOR_ALPHA: {
+            const uint8_t *p = d + i0 * 3;
+            for (int32_t i = 0; i < n; i++, p += 3) {
+                c[i].full = (uint16_t)(p[0] | (p[1] << 8));
+                a[i] = p[2];
+            }
+            break;
+        }
+        case LV_IMG_CF_TRUE_COLOR:
+        case LV_IMG_CF_RGB565:
+            std::memcpy(c, d + i0 * 2, (size_t)n * 2);
+            std::memset(a, 0xFF, (size_t)n);
+            break;
+        default:
+            for (int32_t i = 0; i < n; i++)
+                read_px(s, x + i, y, &c[i], &a[i]);
+            break;
+    }
+}
+
 // Source position of destination pixels in 1/256 px: rotation by the angle (interpolated
 // between whole degrees) and the inverse zoom, around the pivot.
 struct Transform {
@@ -214,8 +239,7 @@ void draw_rows(lv_draw_ctx_t *ctx, const Source &s, const lv_area_t &coords,
             transform_row(s, t, dsc->antialias, clip.x1 - coords.x1, clip.x2 - coords.x1,
                           y - coords.y1, colors, alpha);
         } else {
-            for (int32_t x = clip.x1; x <= clip.x2; x++)
-                read_px(s, x - coords.x1, y - coords.y1, &colors[x - clip.x1], &alpha[x - clip.x1]);
+            convert_row(s, clip.x1 - coords.x1, y - coords.y1, w, colors, alpha);
         }
         if (dsc->recolor_opa > LV_OPA_MIN)
             for (int32_t i = 0; i < w; i++)
