@@ -144,6 +144,44 @@ TEST_F(DrawTest, RoundedCornersAreAntiAliased) {
     }
 }
 
+// A radius-8 corner of #262626 on black, as LVGL 8.3.11 draws it on the Network screen (read
+// from its picture in tests/ui/reference): the same for a rounded background and for a child
+// clipped by a rounded parent; the other corners are its mirror images.
+TEST_F(DrawTest, RoundedCornerCoverageMatchesLvgl) {
+    const uint16_t corner[8][8] = {
+        {0x0000, 0x0000, 0x0000, 0x0000, 0x0020, 0x10A2, 0x18E3, 0x2124},
+        {0x0000, 0x0000, 0x0000, 0x1082, 0x2124, 0x2124, 0x2124, 0x2124},
+        {0x0000, 0x0000, 0x18C3, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124},
+        {0x0000, 0x1082, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124},
+        {0x0020, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124},
+        {0x10A2, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124},
+        {0x18E3, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124},
+        {0x2124, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124, 0x2124},
+    };
+    for (bool clip_corner : {false, true}) {
+        lv_obj_t *scr = fresh_screen();
+        if (clip_corner) {
+            lv_obj_t *c = container(scr, 60, 40);
+            lv_obj_set_style_radius(c, 8, 0);
+            lv_obj_set_style_clip_corner(c, true, 0);
+            filled(c, 0, 0, 60, 40, 0x262626);
+        } else {
+            lv_obj_set_style_radius(filled(scr, 0, 0, 60, 40, 0x262626), 8, 0);
+        }
+        run_for(10);
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < 8; x++) {
+                SCOPED_TRACE(testing::Message() << "clip corner " << clip_corner
+                                                << ", corner pixel (" << x << ", " << y << ")");
+                EXPECT_EQ(at(x, y), corner[y][x]);
+                EXPECT_EQ(at(59 - x, y), corner[y][x]);
+                EXPECT_EQ(at(x, 39 - y), corner[y][x]);
+                EXPECT_EQ(at(59 - x, 39 - y), corner[y][x]);
+            }
+        }
+    }
+}
+
 TEST_F(DrawTest, BorderIsDrawnInsideTheObject) {
     lv_obj_t *scr = fresh_screen();
     lv_obj_t *b = filled(scr, 10, 10, 20, 20, 0x0000FF);
