@@ -50,7 +50,7 @@ RK_S32 enter(const char *function, VENC_CHN chn, std::shared_ptr<VencChannel> *c
             return RK_ERR_VENC_UNEXIST;
         }
     }
-    if ((... || (args == nullptr))) {
+    if ((... || !args)) {
         return RK_ERR_VENC_NULL_PTR;
     }
     return RK_SUCCESS;
