@@ -334,7 +334,9 @@ long VideoDevice::request_buffers(v4l2_requestbuffers *request) {
         return -EFAULT;
     if (!valid_type(request->type))
         return -EINVAL;
-    request->capabilities = V4L2_BUF_CAP_SUPPORTS_MMAP | V4L2_BUF_CAP_SUPPORTS_DMABUF;
+    // Buffers freed while the process still maps them live on until it unmaps them.
+    request->capabilities = V4L2_BUF_CAP_SUPPORTS_MMAP | V4L2_BUF_CAP_SUPPORTS_DMABUF |
+                            V4L2_BUF_CAP_SUPPORTS_ORPHANED_BUFS;
     request->flags = 0;  // no cache hints: the memory is always coherent
     std::memset(request->reserved, 0, sizeof request->reserved);
     if (request->memory != V4L2_MEMORY_DMABUF && request->memory != V4L2_MEMORY_MMAP)

@@ -280,7 +280,8 @@ TEST_F(Capture, OnlyMultiplanarCaptureIntoMappedOrDmaBuffers) {
     req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
     req.memory = V4L2_MEMORY_USERPTR;
     EXPECT_EQ(io(fd_.get(), VIDIOC_REQBUFS, &req).error, EINVAL);
-    EXPECT_EQ(req.capabilities, V4L2_BUF_CAP_SUPPORTS_MMAP | V4L2_BUF_CAP_SUPPORTS_DMABUF);
+    EXPECT_EQ(req.capabilities, V4L2_BUF_CAP_SUPPORTS_MMAP | V4L2_BUF_CAP_SUPPORTS_DMABUF |
+                                    V4L2_BUF_CAP_SUPPORTS_ORPHANED_BUFS);
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
     EXPECT_EQ(io(fd_.get(), VIDIOC_STREAMON, &type).error, EINVAL) << "no buffers";
 }

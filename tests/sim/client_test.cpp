@@ -71,14 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"3840x2160p30", "3840", "2160", "297000000", "30.00"}),
     [](const auto &info) { return std::string("m") + std::to_string(info.index); });
 
-// The V4L2 project's own conformance suite, on both nodes of the receiver.
+// The V4L2 project's own conformance suite, on both nodes of the receiver,
+// streaming included (five frames for each way of waiting).
 class V4l2Compliance : public testing::TestWithParam<const char *> {};
 
 TEST_P(V4l2Compliance, ReportsNoFailure) {
     if (!program_exists("v4l2-compliance"))
         GTEST_SKIP() << "v4l2-compliance (package v4l-utils) is not installed";
     TempRoot root;
-    const RunResult r = on_board(root.path(), {"v4l2-compliance", "-d", GetParam()});
+    const RunResult r = on_board(root.path(), {"v4l2-compliance", "-d", GetParam(), "-s", "5"});
     EXPECT_TRUE(contains(r.out, ", Failed: 0,")) << r.out << r.err;
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
