@@ -286,6 +286,44 @@ TEST_F(Capture, OnlyMultiplanarCaptureIntoMappedOrDmaBuffers) {
     EXPECT_EQ(io(fd_.get(), VIDIOC_STREAMON, &type).error, EINVAL) << "no buffers";
 }
 
+// The node has one buffer queue, owned by the handle that allocated buffers.
+TEST_F(Capture, AnotherHandleCannotTakeTheQueueWhileItIsOwned) {
+    start_device(640, 480);
+    Fd other(::open("/dev/video0", O_RDWR));
+    v4l2_requestbuffers req{};
+    req.count = 2;
+    req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    req.memory = V4L2_MEMORY_MMAP;
+    EXPECT_EQ(io(other.get(), VIDIOC_REQBUFS, &req).error, EBUSY);
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    EXPECT_EQ(io(other.get(), VIDIOC_STREAMON, &type).error, EBUSY);
+    v4l2_requestbuffers none{};
+    none.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    none.memory = V4L2_MEMORY_DMABUF;
+    ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_REQBUFS, &none), 0) << "the owner frees its buffers";
+    EXPECT_EQ(io(other.get(), VIDIOC_REQBUFS, &req).result, 0);
+}
+
+// A handle holding a higher priority keeps the others from changing the set-up; every
+// handle starts at the default, so a lone client is never refused.
+TEST_F(Capture, AHigherPriorityElsewhereRefusesTheSetUp) {
+    fd_ = Fd(::open("/dev/video0", O_RDWR));
+    Fd other(::open("/dev/video0", O_RDWR));
+    std::uint32_t prio = 0;
+    ASSERT_EQ(::ioctl(other.get(), VIDIOC_G_PRIORITY, &prio), 0);
+    EXPECT_EQ(prio, unsigned(V4L2_PRIORITY_DEFAULT));
+    prio = V4L2_PRIORITY_RECORD;
+    ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_S_PRIORITY, &prio), 0);
+    ASSERT_EQ(::ioctl(other.get(), VIDIOC_G_PRIORITY, &prio), 0);
+    EXPECT_EQ(prio, unsigned(V4L2_PRIORITY_RECORD));
+    v4l2_format fmt{};
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    ASSERT_EQ(::ioctl(other.get(), VIDIOC_G_FMT, &fmt), 0) << "reading is allowed";
+    EXPECT_EQ(io(other.get(), VIDIOC_S_FMT, &fmt).error, EBUSY);
+    fd_.reset();
+    EXPECT_EQ(io(other.get(), VIDIOC_S_FMT, &fmt).result, 0) << "the priority left with its handle";
+}
+
 TEST_F(Capture, MappedBuffersCarryTheFramesToo) {
     fd_ = Fd(::open("/dev/video0", O_RDWR));
     v4l2_format fmt{};
