@@ -22,11 +22,16 @@ trap cleanup EXIT
 
 say "board root: $root"
 mkfifo "$root/requests"
-"$bin/tavrinctl" --root "$root" --video "$stream" --quiet-video <"$root/requests" >"$peer_log" 2>&1 &
+# The device manager: tavrin-view, which also serves the live view.
+"$bin/tavrin-view" --root "$root" --listen 127.0.0.1:${TAVRIN_VIEW_PORT:-0} --video "$stream" \
+  <"$root/requests" >"$peer_log" 2>&1 &
 peer_pid=$!
 exec 3>"$root/requests"
+for _ in $(seq 100); do grep -q '^page: ' "$peer_log" && break; sleep 0.1; done
+page=$(sed -n 's/^page: //p' "$peer_log")
+say "live view (Chromium): $page"
 # Show what the device manager receives as it arrives.
-tail --pid="$peer_pid" -n +1 -f "$peer_log" 2>/dev/null | sed -u 's/^/peer< /' &
+tail --pid="$peer_pid" -n +1 -f "$peer_log" 2>/dev/null | sed -u 's/^/peer| /' &
 
 say "starting tavrin-media on the simulated board (input 1920x1080p60)"
 "$bin/tavrin-sim" run --root "$root" --signal 1920x1080p60 -- "$bin/tavrin-media" \
@@ -62,6 +67,7 @@ wait "$media_pid" && status=0 || status=$?
 end_time=$(date +%s.%N)
 sleep 0.5
 exec 3>&-
+kill -TERM "$peer_pid" 2>/dev/null || true
 wait "$peer_pid" 2>/dev/null || true
 
 say "summary"
@@ -80,3 +86,4 @@ echo "frames decoded:       $frames (ffprobe)"
 echo "input-state events:   $events"
 echo "recorded stream:      $stream   (play it with: ffplay $stream)"
 echo "logs:                 $media_log, $peer_log"
+echo "live view was at:     $page (run tavrin-view by hand to keep it: see README)"

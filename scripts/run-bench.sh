@@ -8,6 +8,8 @@ for bench in build/bin/*_bench; do
   printf '\n==== %s ====\n' "$(basename "$bench")"
   "$bench" || failed+=("$(basename "$bench")")
 done
+printf '\n==== glass to glass (Chromium) ====\n'
+bench/glass_to_glass.sh || failed+=(glass_to_glass)
 if ((${#failed[@]})); then
   printf '\nfailed: %s\n' "${failed[*]}"
   exit 1

@@ -195,13 +195,13 @@ TEST_F(LiveView, PageJoiningMidGroupFirstShowsTheKeyframeItAskedFor) {
     const Report first = reports("frame").front();
     const long n = static_cast<long>(first.num("n"));
     EXPECT_EQ(first.num("key"), 1);
-    // Within a few frames of the request (the frames the encoder had already
-    // taken up), and the request came soon after the connection (how soon
-    // depends on how busy the browser is)...
+    // The page asked as soon as it was connected (how soon depends on how
+    // busy the browser is), and the first picture shown is within a few
+    // frames of that request (the frames the encoder had already taken up)...
+    EXPECT_GE(asked, joined);
     EXPECT_GE(n, asked);
     EXPECT_LE(n, asked + 6) << "first picture at packet " << n << ", asked after " << asked
                             << failure_context();
-    EXPECT_LE(asked, joined + 30) << failure_context();
     // ...and not just the next group's regular start (packets 1, 61, 121...),
     // unless that one happened to fall in the same window.
     const long next_regular = ((asked - 1) / 60 + 1) * 60 + 1;

@@ -35,7 +35,11 @@ bool starts_with_sps(const char *p, std::size_t len) {
 
 }  // namespace
 
-DeviceLink::DeviceLink(const std::string &root, Hub &hub) : peer_(root), hub_(hub) {
+DeviceLink::DeviceLink(const std::string &root, const std::string &recording, Hub &hub)
+    : peer_(root), hub_(hub) {
+    if (!recording.empty()) {
+        peer_.start_video_recording(recording);
+    }
     wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     peer_.on_video_data(
         [this](uint64_t, const char *data, size_t len, bool cut) { on_packet(data, len, cut); });

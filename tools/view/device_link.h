@@ -18,7 +18,9 @@ namespace view {
 
 class DeviceLink {
    public:
-    DeviceLink(const std::string &root, Hub &hub);  // throws when the sockets cannot be made
+    // Throws when the sockets cannot be made. A `recording` file, when
+    // given, gets the bytes of every video packet.
+    DeviceLink(const std::string &root, const std::string &recording, Hub &hub);
     ~DeviceLink();
     DeviceLink(const DeviceLink &) = delete;
     DeviceLink &operator=(const DeviceLink &) = delete;
@@ -30,6 +32,7 @@ class DeviceLink {
     bool connected() const { return connected_; }
     // Video packets received since start.
     std::uint64_t packets() const { return packets_; }
+    Peer::VideoStats video_stats() const { return peer_.video_stats(); }
 
    private:
     void run();

@@ -2,13 +2,19 @@
 // two sockets under --root like tavrinctl, and serves one page on a loopback
 // address that plays the stream live, mirrors the appliance's screen and
 // passes touches to it, shows the control channel and sends requests, and
-// drives the simulated board. Every control packet received is printed as
-// "ctrl PACKET", every report a page sends as "report JSON".
+// drives the simulated board. Like tavrinctl it sends every line of its
+// standard input as one request and can record the stream (--video). Every
+// control packet received is printed as "ctrl PACKET", every request sent
+// as "sent after packet N: REQUEST", every report a page sends as
+// "report JSON"; the video totals go to standard error at the end.
+#include <errno.h>
 #include <getopt.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,13 +33,15 @@ using namespace view;
 namespace {
 
 void usage(FILE *to) {
-    std::fprintf(to,
-                 "usage: tavrin-view --root DIR [--listen ADDRESS:PORT] [--web DIR]\n"
-                 "  --root DIR        listen on DIR/var/run/tavrin_ctrl.sock and "
-                 "tavrin_video.sock\n"
-                 "  --listen A:PORT   the page's loopback address (default 127.0.0.1:8080;\n"
-                 "                    port 0 takes any free port)\n"
-                 "  --web DIR         the page's files (default: share/tavrin-view beside bin/)\n");
+    std::fprintf(
+        to,
+        "usage: tavrin-view --root DIR [--listen ADDRESS:PORT] [--web DIR] [--video FILE]\n"
+        "  --root DIR        listen on DIR/var/run/tavrin_ctrl.sock and "
+        "tavrin_video.sock\n"
+        "  --listen A:PORT   the page's loopback address (default 127.0.0.1:8080;\n"
+        "                    port 0 takes any free port)\n"
+        "  --web DIR         the page's files (default: share/tavrin-view beside bin/)\n"
+        "  --video FILE      record the video packets to FILE\n");
 }
 
 struct Options {
@@ -41,6 +49,7 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = 8080;
     std::string web;
+    std::string video;
 };
 
 bool is_loopback(const std::string &host) {
@@ -68,11 +77,10 @@ bool parse_listen(const std::string &value, Options &o) {
 }
 
 bool parse_options(int argc, char **argv, Options &o) {
-    static const option longs[] = {{"root", required_argument, nullptr, 'r'},
-                                   {"listen", required_argument, nullptr, 'l'},
-                                   {"web", required_argument, nullptr, 'w'},
-                                   {"help", no_argument, nullptr, 'h'},
-                                   {nullptr, 0, nullptr, 0}};
+    static const option longs[] = {
+        {"root", required_argument, nullptr, 'r'}, {"listen", required_argument, nullptr, 'l'},
+        {"web", required_argument, nullptr, 'w'},  {"video", required_argument, nullptr, 'v'},
+        {"help", no_argument, nullptr, 'h'},       {nullptr, 0, nullptr, 0}};
     int c;
     while ((c = getopt_long(argc, argv, "", longs, nullptr)) != -1) {
         switch (c) {
@@ -94,6 +102,9 @@ bool parse_options(int argc, char **argv, Options &o) {
                 break;
             case 'w':
                 o.web = optarg;
+                break;
+            case 'v':
+                o.video = optarg;
                 break;
             case 'h':
                 usage(stdout);
@@ -119,7 +130,8 @@ std::filesystem::path own_dir() {
     return std::filesystem::path(buf).parent_path();
 }
 
-volatile int stop_flag = 0;
+// Set once by the stop thread; read by the server's and the input's loops.
+std::atomic<int> stop_flag{0};
 
 }  // namespace
 
@@ -180,13 +192,39 @@ int main(int argc, char **argv) {
         WebServer server(o.host, o.port, o.web, hub, handlers);
         hub.on_queued([&] { server.wake(); });
         hub.on_keyframe_needed([&] { device->request_keyframe(); });
-        device = std::make_unique<DeviceLink>(o.root, hub);
+        device = std::make_unique<DeviceLink>(o.root, o.video, hub);
         if (simulator) {
             sim = std::make_unique<SimLink>(tool, o.root, hub);
         }
         std::string host = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
         std::printf("page: http://%s:%d/\n", host.c_str(), server.port());
         std::fflush(stdout);
+
+        // Requests from standard input, one per line, as tavrinctl takes
+        // them (comment lines start with #).
+        std::thread input([&] {
+            std::string line;
+            char buf[4096];
+            while (stop_flag == 0) {
+                pollfd p{STDIN_FILENO, POLLIN, 0};
+                if (::poll(&p, 1, 100) <= 0) {
+                    continue;
+                }
+                ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+                    return;
+                }
+                line.append(buf, n > 0 ? static_cast<size_t>(n) : 0);
+                for (size_t nl; (nl = line.find('\n')) != std::string::npos;) {
+                    std::string request = line.substr(0, nl);
+                    line.erase(0, nl + 1);
+                    size_t first = request.find_first_not_of(" \t\r");
+                    if (first != std::string::npos && request[first] != '#') {
+                        device->send(request.substr(first));
+                    }
+                }
+            }
+        });
 
         std::thread stopper([&] {
             int signum = 0;
@@ -199,8 +237,13 @@ int main(int argc, char **argv) {
             pthread_kill(stopper.native_handle(), SIGTERM);  // the server failed
         }
         stopper.join();
+        input.join();
         sim.reset();
+        Peer::VideoStats stats = device->video_stats();
         device.reset();
+        std::fprintf(stderr, "packets=%llu bytes=%llu\n",
+                     static_cast<unsigned long long>(stats.packets),
+                     static_cast<unsigned long long>(stats.bytes));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "tavrin-view: %s\n", e.what());
         return 1;

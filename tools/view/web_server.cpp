@@ -128,7 +128,7 @@ WebServer::~WebServer() {
     lws_context_destroy(context_);
 }
 
-void WebServer::run(const volatile int *stop_flag) {
+void WebServer::run(const std::atomic<int> *stop_flag) {
     while (*stop_flag == 0) {
         if (lws_service(context_, 0) < 0) {
             break;

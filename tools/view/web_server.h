@@ -4,6 +4,7 @@
 // what the pages ask for goes to the handler.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -32,9 +33,8 @@ class WebServer {
     WebServer &operator=(const WebServer &) = delete;
 
     int port() const { return port_; }
-    // Serves until stop() is called (from any thread, or a signal handler's
-    // flag seen within `poll_ms`).
-    void run(const volatile int *stop_flag);
+    // Serves until *stop_flag is set and the server woken (wake()).
+    void run(const std::atomic<int> *stop_flag);
     // Any thread: wakes the server to write what was queued.
     void wake();
 
