@@ -124,7 +124,11 @@ void DeviceLink::run() {
             while (auto packet = peer_.recv(0)) {
                 std::printf("ctrl %s\n", packet->c_str());
                 std::fflush(stdout);
-                hub_.broadcast_text(ctrl_message(*packet));
+                if (packet->find("\"video_input_state\"") != std::string::npos) {
+                    hub_.broadcast_kept_text(ctrl_message(*packet));
+                } else {
+                    hub_.broadcast_text(ctrl_message(*packet));
+                }
             }
             if (peer_.ctrl_closed()) {
                 break;

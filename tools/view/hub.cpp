@@ -16,6 +16,9 @@ Hub::SessionId Hub::open_session() {
     std::lock_guard<std::mutex> lock(mutex_);
     SessionId id = next_id_++;
     Session &s = sessions_[id];
+    if (!kept_text_.empty()) {
+        s.queue.push_back(Message{kept_text_, false});
+    }
     if (!last_screen_.empty()) {
         s.queue.push_back(Message{last_screen_, true});
     }
@@ -51,6 +54,18 @@ void Hub::broadcast_text(const std::string &text) {
             return;
         }
         Message m = make(text, nullptr, 0, false);
+        for (auto &[id, s] : sessions_) {
+            s.queue.push_back(m);
+        }
+    }
+    wake();
+}
+
+void Hub::broadcast_kept_text(const std::string &text) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Message m = make(text, nullptr, 0, false);
+        kept_text_ = m.bytes;
         for (auto &[id, s] : sessions_) {
             s.queue.push_back(m);
         }

@@ -44,6 +44,8 @@ class Hub {
 
     void send_text(SessionId id, const std::string &text);
     void broadcast_text(const std::string &text);
+    // Same, and kept for sessions that open later (the latest input state).
+    void broadcast_kept_text(const std::string &text);
     // One video packet: `header` then the encoder's bytes. `key` marks a
     // packet that starts a coded sequence (SPS first).
     void broadcast_video(const std::string &header, const char *data, std::size_t len, bool key);
@@ -74,6 +76,7 @@ class Hub {
     std::map<SessionId, Session> sessions_;
     SessionId next_id_ = 1;
     std::string last_screen_;  // the whole message, framing room included
+    std::string kept_text_;    // likewise
     std::function<void()> wake_;
     std::function<void()> ask_keyframe_;
 };
