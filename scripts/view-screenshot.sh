@@ -21,12 +21,12 @@ url=$(sed -n 's/^page: //p' "$root/view.log")
 "$bin/tavrin-sim" run --root "$root" --signal 1280x720p60 -- "$bin/tavrin-media" \
   >"$root/media.log" 2>&1 &
 media_pid=$!
-sleep 1
+sleep 2
 # --timeout ends the page's loading after that long; the picture is taken
 # then, with the stream playing.
 chromium --headless=new --no-sandbox --disable-gpu --disable-quic --no-first-run \
   --disable-background-networking --disable-component-update --disable-sync \
   --host-resolver-rules='MAP * ~NOTFOUND, EXCLUDE 127.0.0.1' \
   --user-data-dir="$root/chromium" --window-size=1280,960 --hide-scrollbars \
-  --timeout=6000 --screenshot="$(realpath -m "$out")" "$url" >"$root/chromium.log" 2>&1
+  --timeout=8000 --screenshot="$(realpath -m "$out")" "$url" >"$root/chromium.log" 2>&1
 echo "wrote $out"
