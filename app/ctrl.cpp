@@ -1,6 +1,7 @@
 // Control connection and message loop.
 #include "ctrl.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "ctrl_handlers.h"
@@ -16,8 +18,8 @@
 #include "threads.h"
 #include "unix_socket.h"
 
-int ctrl_client_fd = 0;
-pthread_t ctrl_thread;
+std::atomic<int> ctrl_client_fd{0};
+static pthread_t ctrl_thread;
 
 // Orders the close of the connection with the writes of the control and
 // signal-detection threads: every write and the close happen under this lock,
@@ -27,8 +29,31 @@ static std::mutex ctrl_fd_mutex;
 // then closes it itself once its read ends, so that a descriptor it may still
 // read is never closed (and its number reused) under it.
 static bool ctrl_reader_active = false;
+// Set once the stop sequence has begun: requests still queued in the socket
+// (a local shutdown does not discard them) are read but not acted on.
+static std::atomic<bool> ctrl_stopping{false};
 
-enum { CTRL_READ_MAX = 1023 };
+// A device manager that stops reading must not hold up the writer, and with
+// it the stop sequence or the following of input changes: a packet waits at
+// most this long for room, and then is dropped. Once one has been dropped,
+// the following ones are dropped at once while there is no room, until one
+// goes out again; the drops of such a burst are reported in one line.
+enum { CTRL_READ_MAX = 1023, CTRL_WRITE_WAIT_MS = 1000 };
+static bool ctrl_congested = false;     // guarded by ctrl_fd_mutex
+static unsigned long ctrl_dropped = 0;  // guarded by ctrl_fd_mutex
+
+static void *handle_client(void *arg);
+
+static void report_dropped_locked(void) {
+    if (ctrl_dropped > 0) {
+        printf(
+            "control channel: %lu replies and events dropped, the device manager was not "
+            "reading\n",
+            ctrl_dropped);
+    }
+    ctrl_dropped = 0;
+    ctrl_congested = false;
+}
 
 int connect_ctrl_client(const char *path) {
     int fd = connect_seqpacket(path, "can not connect to ctrl server");
@@ -54,7 +79,9 @@ void start_ctrl_loop(void) {
 }
 
 void stop_ctrl_loop(void) {
+    ctrl_stopping = true;
     std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
+    report_dropped_locked();
     int fd = ctrl_client_fd;
     if (fd == 0) {
         return;
@@ -97,7 +124,7 @@ void handle_ctrl_packet(char *buf, int len) {
     free(action);
 }
 
-void *handle_client(void *) {
+static void *handle_client(void *) {
     int fd;
     {
         std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
@@ -107,7 +134,7 @@ void *handle_client(void *) {
     ssize_t n = 0;
     while (fd > 0) {
         n = read(fd, buf, CTRL_READ_MAX);
-        if (n <= 0) {
+        if (n <= 0 || ctrl_stopping) {
             break;
         }
         buf[n] = '\0';
@@ -127,6 +154,48 @@ void *handle_client(void *) {
     return nullptr;
 }
 
+static long long monotonic_ms(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Writes one packet without ever blocking under the lock: the wait for room
+// happens outside it, so the close is never held up by a stalled peer and
+// wakes the wait at once (the shutdown makes the socket ready). A write to a
+// connection that is gone, or a packet dropped for want of room, is skipped
+// and 0 returned: there is nobody to tell, or the drop line tells.
+static int write_packet(int fd, const char *text, size_t len) {
+    long long deadline = monotonic_ms() + CTRL_WRITE_WAIT_MS;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
+            if (fd <= 0 || fd != ctrl_client_fd) {
+                return 0;
+            }
+            ssize_t n = send(fd, text, len, MSG_DONTWAIT);
+            if (n >= 0) {
+                report_dropped_locked();
+                return (int)n;
+            }
+            if (device_manager_gone(errno)) {
+                end_on_broken_pipe();
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                return -1;
+            }
+            if (ctrl_congested || monotonic_ms() >= deadline) {
+                ctrl_congested = true;
+                ctrl_dropped++;
+                return 0;
+            }
+        }
+        struct pollfd p = {fd, POLLOUT, 0};
+        long long left = deadline - monotonic_ms();
+        poll(&p, 1, left > 0 ? (int)left : 0);
+    }
+}
+
 int write_json(int fd, const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
@@ -135,15 +204,7 @@ int write_json(int fd, const char *fmt, ...) {
     if (text == nullptr) {
         return -1;
     }
-    // A write to a connection that is gone is skipped, not an error: there is
-    // nobody left to tell.
-    int rc = 0;
-    {
-        std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
-        if (fd > 0 && fd == ctrl_client_fd) {
-            rc = (int)write(fd, text, strlen(text));
-        }
-    }
+    int rc = write_packet(fd, text, strlen(text));
     free(text);
     return rc;
 }

@@ -406,7 +406,14 @@ bool fill(Target &t, jsmntype_t type, std::string_view raw) {
                 return false;
             }
             float value = 0;
-            if (std::from_chars(raw.data(), raw.data() + raw.size(), value).ec != std::errc()) {
+            auto [ptr, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
+            if (ec == std::errc::result_out_of_range) {
+                // A number too small or too large for a float reads as the C
+                // library reads it: 0 (or a denormal) and infinity, not as
+                // absent.
+                std::string copy(raw.data(), ptr);
+                value = std::strtof(copy.c_str(), nullptr);
+            } else if (ec != std::errc()) {
                 return false;
             }
             *static_cast<float *>(t.ptr) = value;

@@ -4,6 +4,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -23,4 +27,19 @@ int connect_seqpacket(const char *path, const char *connect_error) {
         return -1;
     }
     return fd;
+}
+
+void end_on_broken_pipe(void) {
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+    raise(SIGPIPE);
+    // Not reached: the default action ends the process.
+    _exit(128 + SIGPIPE);
+}
+
+bool device_manager_gone(int err) {
+    return err == EPIPE || err == ECONNRESET;
 }

@@ -119,10 +119,14 @@ int video_init(void) {
     return 0;
 }
 
-void video_start_streaming(void) {
-    std::lock_guard<std::mutex> lock(streaming_mutex);
+// Both with streaming_mutex held.
+static void start_streaming_locked(void) {
     if (streaming_thread_recorded) {
         puts("video streaming already started");
+        return;
+    }
+    // Once shutdown has begun the pool is about to go: nothing starts again.
+    if (should_exit) {
         return;
     }
     streaming_flag = true;
@@ -134,8 +138,7 @@ void video_start_streaming(void) {
     streaming_thread_recorded = true;
 }
 
-void video_stop_streaming(void) {
-    std::lock_guard<std::mutex> lock(streaming_mutex);
+static void stop_streaming_locked(void) {
     if (!streaming_thread_recorded) {
         return;
     }
@@ -143,6 +146,29 @@ void video_stop_streaming(void) {
     pthread_join(streaming_thread, nullptr);
     streaming_thread_recorded = false;
     puts("video streaming stopped");
+}
+
+void video_start_streaming(void) {
+    std::lock_guard<std::mutex> lock(streaming_mutex);
+    start_streaming_locked();
+}
+
+void video_stop_streaming(void) {
+    std::lock_guard<std::mutex> lock(streaming_mutex);
+    stop_streaming_locked();
+}
+
+// A restart is one step with respect to start and stop: the check that
+// streaming is on, the stop and the start happen under one hold of the lock,
+// so a stop requested meanwhile is not undone by the start.
+void video_restart_streaming(const char *line) {
+    std::lock_guard<std::mutex> lock(streaming_mutex);
+    if (!streaming_flag || should_exit) {
+        return;
+    }
+    puts(line);
+    stop_streaming_locked();
+    start_streaming_locked();
 }
 
 void video_request_keyframe(void) {
@@ -154,20 +180,20 @@ void video_request_keyframe(void) {
 
 void video_set_quality_factor(float factor) {
     quality_factor = factor;
-    if (streaming_flag) {
-        puts("restarting on going video streaming due to quality factor change");
-        video_stop_streaming();
-        video_start_streaming();
-    }
+    video_restart_streaming("restarting on going video streaming due to quality factor change");
 }
 
 void video_shutdown(void) {
-    if (should_exit) {
-        puts("shutting down in progress already");
-        return;
+    {
+        // should_exit is set under the lock that start takes, so no start can
+        // slip in after the stop below, with the pool about to be destroyed.
+        std::lock_guard<std::mutex> lock(streaming_mutex);
+        if (should_exit.exchange(true)) {
+            puts("shutting down in progress already");
+            return;
+        }
+        stop_streaming_locked();
     }
-    video_stop_streaming();
-    should_exit = true;
     if (sub_dev_close()) {
         puts("Closed sub_dev_fd");
     }

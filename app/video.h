@@ -26,6 +26,9 @@ void video_set_quality_factor(float factor);
 // The next packet begins with SPS, PPS and an IDR picture; nothing when not
 // streaming.
 void video_request_keyframe(void);
+// Prints `line`, stops and starts streaming, if streaming is on; as one step
+// with respect to start and stop.
+void video_restart_streaming(const char *line);
 void video_shutdown(void);
 
 // Signal detection and capture thread bodies.

@@ -55,11 +55,7 @@ static void handle_timings(const struct v4l2_bt_timings *bt) {
 
     report_video_format(true, nullptr, (uint16_t)bt->width, (uint16_t)bt->height, fps);
 
-    if (streaming_flag) {
-        puts("restarting on going video streaming");
-        video_stop_streaming();
-        video_start_streaming();
-    }
+    video_restart_streaming("restarting on going video streaming");
 }
 
 // Each call on the sub-device holds it (sub_dev_hold), so that shutdown

@@ -1,4 +1,5 @@
 // Encoder channel and video channel.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +33,14 @@ int video_client_fd = 0;
 
 static pthread_t venc_read_thread;
 static bool venc_read_thread_started = false;
+
+// A live stream never waits on a slow reader: a packet the video socket has
+// no room for is dropped. After a drop the decoder would miss a reference,
+// so every packet up to the next IDR picture is dropped as well; the IDR is
+// requested once the socket has room again. Only the encoder read thread
+// uses these.
+static unsigned long long packets_dropped = 0;  // in the current burst
+static bool idr_requested = false;
 
 double calculate_bitrate(int32_t width, int32_t height, float quality_factor) {
     int rate_1080p = (int)(1488.0f * quality_factor) + 512;
@@ -127,6 +136,46 @@ int venc_stop(void) {
     return 0;
 }
 
+static bool video_socket_has_room(void) {
+    struct pollfd p = {video_client_fd, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
+}
+
+static void drop_packet(void) {
+    if (packets_dropped == 0) {
+        puts("video socket full: dropping packets until the device manager catches up");
+    }
+    packets_dropped++;
+    if (!idr_requested && video_socket_has_room()) {
+        venc_request_idr();
+        idr_requested = true;
+    }
+}
+
+static void end_drop_burst(const char *how) {
+    if (packets_dropped > 0) {
+        printf("video stream %s after %llu dropped packets\n", how, packets_dropped);
+    }
+    packets_dropped = 0;
+    idr_requested = false;
+}
+
+static void forward_packet(const VENC_PACK_S *pack) {
+    bool idr = pack->DataType.enH264EType == H264E_NALU_IDRSLICE;
+    if (packets_dropped > 0 && !idr) {
+        drop_packet();
+        return;
+    }
+    void *data = RK_MPI_MB_Handle2VirAddr(pack->pMbBlk);
+    if (socket_send_frame(data, pack->u32Len) < 0) {
+        // A requested IDR that found no room is asked for again.
+        idr_requested = false;
+        drop_packet();
+        return;
+    }
+    end_drop_burst("resumed on a keyframe");
+}
+
 void *venc_read_stream(void *) {
     VENC_PACK_S *pack = (VENC_PACK_S *)malloc(sizeof(VENC_PACK_S));
     VENC_STREAM_S stream;
@@ -135,8 +184,7 @@ void *venc_read_stream(void *) {
     while (pack != nullptr && venc_running) {
         int ret = RK_MPI_VENC_GetStream(VENC_CHANNEL, &stream, GET_STREAM_TIMEOUT_MS);
         if (ret == 0) {
-            void *data = RK_MPI_MB_Handle2VirAddr(stream.pstPack->pMbBlk);
-            socket_send_frame(data, stream.pstPack->u32Len);
+            forward_packet(stream.pstPack);
             ret = RK_MPI_VENC_ReleaseStream(VENC_CHANNEL, &stream);
             if (ret != 0) {
                 LOG_MPI_ERR("RK_MPI_VENC_ReleaseStream fail %x", ret);
@@ -148,6 +196,8 @@ void *venc_read_stream(void *) {
             break;
         }
     }
+    // The next cycle starts on an IDR picture, as every channel does.
+    end_drop_burst("ended");
     puts("exiting venc_read_stream");
     free(pack);
     return nullptr;
@@ -183,7 +233,11 @@ int socket_send_frame(const void *data, size_t len) {
     if (video_client_fd <= 0) {
         return -1;
     }
-    ssize_t sent = send(video_client_fd, data, len, 0);
+    // Never blocks: a reader that falls behind costs packets, not the stream.
+    ssize_t sent = send(video_client_fd, data, len, MSG_DONTWAIT);
+    if (sent < 0 && device_manager_gone(errno)) {
+        end_on_broken_pipe();
+    }
     if (sent < 0 && (errno == EMSGSIZE || errno == ENOBUFS)) {
         // Everything else is the device manager's business; a packet that
         // cannot be carried at all must not vanish without a word.

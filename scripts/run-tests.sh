@@ -36,7 +36,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=thr
   -DTAVRIN_BENCH=OFF >/dev/null
 # Only what the multi-threaded tests run is built here.
 cmake --build build-tsan -j "$jobs" --target tavrin-media tavrin-sim tavrin_sim \
-  video_faults_e2e_test screen_e2e_test
+  video_faults_e2e_test screen_e2e_test device_manager_e2e_test
 # The control, UI and signal-detection threads are never joined, by design.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_thread_leaks=0" \
   run_ctest ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L tsan

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -208,4 +209,28 @@ TAVRIN_EXPORT int connect(int fd, const struct sockaddr *addr, socklen_t len) {
         }
     }
     return real::connect(fd, addr, len);
+}
+
+// TAVRIN_SIM_WMEM_MAX=BYTES gives the board a kernel with a small socket
+// send-buffer limit (net.core.wmem_max) and no CAP_NET_ADMIN: SO_SNDBUFFORCE
+// is refused and SO_SNDBUF is capped, so a reader that falls behind fills the
+// product's socket within a few packets.
+TAVRIN_EXPORT int setsockopt(int fd, int level, int name, const void *value, socklen_t len) {
+    const char *limit_text = std::getenv("TAVRIN_SIM_WMEM_MAX");
+    if (limit_text == nullptr || level != SOL_SOCKET || value == nullptr || len < sizeof(int)) {
+        return real::setsockopt(fd, level, name, value, len);
+    }
+    if (name == SO_SNDBUFFORCE) {
+        errno = EPERM;
+        return -1;
+    }
+    if (name == SO_SNDBUF) {
+        int limit = std::atoi(limit_text);
+        int size = *static_cast<const int *>(value);
+        if (limit > 0 && size > limit) {
+            size = limit;
+        }
+        return real::setsockopt(fd, level, name, &size, sizeof size);
+    }
+    return real::setsockopt(fd, level, name, value, len);
 }

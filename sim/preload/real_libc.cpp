@@ -52,6 +52,8 @@ TAVRIN_REAL(mmap, void *, (void *addr, size_t length, int prot, int flags, int f
             (addr, length, prot, flags, fd, offset))
 TAVRIN_REAL(klogctl, int, (int type, char *buf, int len), (type, buf, len))
 TAVRIN_REAL(connect, int, (int fd, const struct sockaddr *addr, socklen_t len), (fd, addr, len))
+TAVRIN_REAL(setsockopt, int, (int fd, int level, int name, const void *value, socklen_t len),
+            (fd, level, name, value, len))
 TAVRIN_REAL(stat, int, (const char *path, struct stat *st), (path, st))
 TAVRIN_REAL(lstat, int, (const char *path, struct stat *st), (path, st))
 TAVRIN_REAL(fstat, int, (int fd, struct stat *st), (fd, st))

@@ -23,6 +23,7 @@ ssize_t read(int fd, void *buf, size_t count);
 void *mmap(void *addr, size_t length, int prot, int flags, int fd, off_t offset);
 int klogctl(int type, char *buf, int len);
 int connect(int fd, const struct sockaddr *addr, socklen_t len);
+int setsockopt(int fd, int level, int name, const void *value, socklen_t len);
 int stat(const char *path, struct stat *st);
 int lstat(const char *path, struct stat *st);
 int fstat(int fd, struct stat *st);

@@ -66,3 +66,18 @@ std::vector<std::string> encoder_settings(const std::string &path) {
     }
     return settings;
 }
+
+DecodeReport decode_report(const std::string &path) {
+    DecodeReport report;
+    // The decoder notes a missing reference at its debug level only.
+    RunResult debug = run_command({"/usr/bin/ffmpeg", "-hide_banner", "-nostdin", "-v", "debug",
+                                   "-i", path, "-f", "null", "-"});
+    for (size_t at = debug.err.find("Frame num gap"); at != std::string::npos;
+         at = debug.err.find("Frame num gap", at + 1)) {
+        report.reference_gaps++;
+    }
+    RunResult errors = run_command({"/usr/bin/ffmpeg", "-hide_banner", "-nostdin", "-v", "error",
+                                    "-i", path, "-f", "null", "-"});
+    report.errors = errors.err;
+    return report;
+}

@@ -168,6 +168,14 @@ bool Peer::send(std::string_view packet) {
     return n >= 0 && static_cast<size_t>(n) == packet.size();
 }
 
+bool Peer::send_within(std::string_view packet, int timeout_ms) {
+    if (ctrl_fd_ < 0 || (wait_fd(ctrl_fd_, POLLOUT, timeout_ms) & POLLOUT) == 0) {
+        return false;
+    }
+    ssize_t n = ::send(ctrl_fd_, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n >= 0 && static_cast<size_t>(n) == packet.size();
+}
+
 std::optional<std::string> Peer::read_packet(int timeout_ms) {
     if (ctrl_fd_ < 0 || ctrl_eof_) {
         return std::nullopt;
@@ -315,6 +323,10 @@ void Peer::on_video_data(
 void Peer::video_loop() {
     std::vector<char> buf(video_max_ > 0 ? video_max_ : 1);
     while (!video_stop_) {
+        if (video_paused_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
         // Short waits, so that close_video() is noticed quickly.
         short ev = wait_fd(video_fd_, POLLIN, 100);
         if ((ev & (POLLIN | POLLHUP | POLLERR)) == 0) {

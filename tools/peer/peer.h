@@ -40,6 +40,9 @@ class Peer {
 
     // ---- control connection ----
     bool send(std::string_view packet);  // one packet; empty packets allowed
+    // Like send(), but waits at most `timeout_ms` for room: false when the
+    // product has left the socket full for that long.
+    bool send_within(std::string_view packet, int timeout_ms);
     // Next control packet (reply or event); nullopt on timeout or at the end
     // of the connection.
     std::optional<std::string> recv(int timeout_ms);
@@ -79,6 +82,9 @@ class Peer {
     // `timeout_ms`).
     bool video_eof(int timeout_ms) const;
     void close_video();
+    // A reader that falls behind: while paused, nothing is read from the
+    // video connection and the product's packets pile up in the socket.
+    void pause_video(bool paused) { video_paused_ = paused; }
 
    private:
     std::optional<std::string> next_packet(int timeout_ms);
@@ -99,6 +105,7 @@ class Peer {
     std::thread video_thread_;
     std::atomic<bool> video_stop_{false};
     std::atomic<bool> video_eof_{false};
+    std::atomic<bool> video_paused_{false};
     mutable std::mutex video_mutex_;
     FILE *recording_ = nullptr;
     std::function<void(uint64_t, size_t, bool)> video_callback_;

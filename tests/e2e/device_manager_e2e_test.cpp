@@ -1,0 +1,142 @@
+// A device manager that stalls, falls behind, dies or races the stop: the
+// process never waits on it without bound, never streams after its stop has
+// begun, and does not outlive it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "board.h"
+#include "video_support.h"
+
+namespace {
+
+uint64_t packets(Board &board) {
+    return board.peer().video_stats().packets;
+}
+
+bool wait_count(Board &board, const std::string &line, int count, int timeout_ms = 20000) {
+    return wait_until([&] { return board.proc().count_out(line) >= count; }, timeout_ms);
+}
+
+// The device manager stops reading the control socket: replies pile up until
+// the socket is full. Input changes are still followed, and the stop
+// completes (the old writer blocked holding the lock the stop needs).
+TEST(DeviceManager, ControlReaderThatStallsHoldsUpNothing) {
+    Board board;
+    board.start();
+    ASSERT_TRUE(board.peer().wait_event(20000));
+    ASSERT_TRUE(wait_until([&] { return packets(board) >= 5; }, 20000));
+
+    // Far more replies than the socket holds; none is read.
+    const std::string request = R"({"action": "get_edid", "seq": 1})";
+    for (int sent = 0; sent < 1000; sent++) {
+        if (!board.peer().send_within(request, 2000)) {
+            break;
+        }
+    }
+    const std::string restart = "restarting on going video streaming\n";
+    int restarts = board.proc().count_out(restart);
+    ASSERT_EQ(board.sim("signal", {"800x600p60"}).status, 0);
+    EXPECT_TRUE(wait_count(board, restart, restarts + 1)) << "the input change was not followed";
+
+    EXPECT_EQ(board.stop(SIGTERM), 0) << board.proc().out();
+    EXPECT_NE(board.proc().out().find("replies and events dropped, the device manager was not "
+                                      "reading\n"),
+              std::string::npos);
+}
+
+// The device manager falls behind on the video socket (a small send buffer
+// makes that quick): packets are dropped, the stream resumes on an IDR
+// picture once it catches up, and what it received decodes without a
+// missing reference. The stop completes while it is still behind.
+TEST(DeviceManager, SlowVideoReaderLosesPacketsNotTheStream) {
+    BoardOptions options;
+    options.env.push_back("TAVRIN_SIM_WMEM_MAX=32768");
+    Board board(options);
+    std::string recording = board.root() + "/stream.h264";
+    board.peer().start_video_recording(recording);
+    board.start();
+    ASSERT_TRUE(wait_until([&] { return packets(board) >= 30; }, 20000));
+
+    const std::string dropping = "video socket full: dropping packets";
+    const std::string resumed = "resumed on a keyframe after ";
+    for (int burst = 1; burst <= 2; burst++) {
+        board.peer().pause_video(true);
+        ASSERT_TRUE(wait_count(board, dropping, burst)) << "burst " << burst << " never began";
+        board.peer().pause_video(false);
+        ASSERT_TRUE(wait_count(board, resumed, burst)) << "burst " << burst << " never ended";
+        uint64_t now = packets(board);
+        ASSERT_TRUE(wait_until([&] { return packets(board) >= now + 30; }, 20000));
+    }
+    board.peer().pause_video(true);
+    ASSERT_TRUE(wait_count(board, dropping, 3));
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+    board.peer().close_video();
+
+    DecodeReport report = decode_report(recording);
+    EXPECT_EQ(report.reference_gaps, 0);
+    EXPECT_EQ(report.errors, "");
+    EXPECT_GT(probe_stream(recording).frames, 60);
+}
+
+struct GoneCase {
+    const char *name;
+    bool on_control;  // the reply to a request finds the device manager gone
+};
+
+void PrintTo(const GoneCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class DeviceManagerGone : public ::testing::TestWithParam<GoneCase> {};
+
+// Sequenced-packet sockets report a vanished peer with EPIPE and raise no
+// signal; the process ends all the same, as the broken-pipe signal would.
+TEST_P(DeviceManagerGone, EndsTheProcessAsABrokenPipeWould) {
+    Board board;
+    board.start();
+    ASSERT_TRUE(wait_until([&] { return packets(board) >= 10; }, 20000));
+    if (GetParam().on_control) {
+        // The reply comes once streaming has stopped, long after the close.
+        ASSERT_TRUE(board.peer().send(R"({"action": "stop_video", "seq": 1})"));
+        board.peer().close_ctrl();
+    } else {
+        board.peer().close_video();
+    }
+    auto status = board.proc().wait(20000);
+    ASSERT_TRUE(status) << "the process outlived its device manager";
+    EXPECT_EQ(*status, 128 + SIGPIPE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, DeviceManagerGone,
+                         ::testing::Values(GoneCase{"video", false}, GoneCase{"control", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Requests still queued and a source change in flight when the stop begins:
+// nothing sets up capture or starts streaming after the pool is gone.
+TEST(DeviceManager, NothingStreamsOnceTheStopHasBegun) {
+    Board board;
+    board.start();
+    ASSERT_TRUE(wait_until([&] { return packets(board) >= 5; }, 20000));
+    for (int i = 0; i < 60; i++) {
+        const char *action = i % 2 ? "start_video" : "stop_video";
+        std::string request =
+            std::string(R"({"action": ")") + action + R"(", "seq": )" + std::to_string(i) + "}";
+        ASSERT_TRUE(board.peer().send(request));
+    }
+    board.sim("signal", {"800x600p60"});
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+
+    std::string out = board.proc().out();
+    size_t destroyed = out.find("Destroyed memory pool\n");
+    ASSERT_NE(destroyed, std::string::npos) << out;
+    std::string after = out.substr(destroyed);
+    for (const char *line : {"Opened video capture device", "video streaming already started",
+                             "restarting on going video streaming", "VIDIOC_REQBUFS"}) {
+        EXPECT_EQ(after.find(line), std::string::npos) << line << " after the pool was destroyed";
+    }
+    EXPECT_EQ(board.proc().err().find("get mb blk failed!"), std::string::npos);
+}
+
+}  // namespace
