@@ -98,8 +98,13 @@ TEST_P(DeviceManagerGone, EndsTheProcessAsABrokenPipeWould) {
     board.start();
     ASSERT_TRUE(wait_until([&] { return packets(board) >= 10; }, 20000));
     if (GetParam().on_control) {
-        // The reply comes once streaming has stopped, long after the close.
-        ASSERT_TRUE(board.peer().send(R"({"action": "stop_video", "seq": 1})"));
+        // Requests still queued when the device manager goes: their replies
+        // come after the close, each a stop or start of streaming later.
+        for (int seq = 1; seq <= 100; seq++) {
+            const char *action = seq % 2 ? "stop_video" : "start_video";
+            ASSERT_TRUE(board.peer().send(std::string(R"({"action": ")") + action +
+                                          R"(", "seq": )" + std::to_string(seq) + "}"));
+        }
         board.peer().close_ctrl();
     } else {
         board.peer().close_video();
