@@ -40,67 +40,59 @@ static bool is_screen(lv_obj_t *obj) {
     return lv_obj_get_parent(obj) == nullptr;
 }
 
-static void load_screen(int seq, lv_obj_t *obj) {
+// The methods below run with the toolkit lock held, from the object lookup to
+// the last toolkit call, and return the error message of their reply, or
+// nullptr for the success reply. The reply itself is written once the lock is
+// released: a write may wait on a slow device manager, the UI thread must not.
+static const char *load_screen(lv_obj_t *obj) {
     if (!is_screen(obj)) {
-        write_json_error(ctrl_client_fd, seq, "object is not a screen");
-        return;
+        return "object is not a screen";
     }
-    lvgl_lock();
     if (obj != lv_scr_act()) {
         lv_scr_load(obj);
     }
-    lvgl_unlock();
-    write_json(ctrl_client_fd, "{seq: %d}", seq);
+    return nullptr;
 }
 
-static void set_label_text(int seq, lv_obj_t *obj, const char *buf, int len) {
+static const char *set_label_text(lv_obj_t *obj, const char *buf, int len) {
     char *text = nullptr;
     json_scanf(buf, len, "{params: {text: %Q}}", &text);
     if (text == nullptr) {
-        write_json_error(ctrl_client_fd, seq, "missing text parameter");
-        return;
+        return "missing text parameter";
     }
-    if (!lv_obj_check_type(obj, &lv_label_class)) {
-        free(text);
-        write_json_error(ctrl_client_fd, seq, "object is not a label");
-        return;
+    const char *error = nullptr;
+    if (lv_obj_check_type(obj, &lv_label_class)) {
+        lv_label_set_text(obj, text);
+    } else {
+        error = "object is not a label";
     }
-    lvgl_lock();
-    lv_label_set_text(obj, text);
-    lvgl_unlock();
     free(text);
-    write_json(ctrl_client_fd, "{seq: %d}", seq);
+    return error;
 }
 
-static void set_image_source(int seq, lv_obj_t *obj, const char *buf, int len) {
+static const char *set_image_source(lv_obj_t *obj, const char *buf, int len) {
     char *name = nullptr;
     json_scanf(buf, len, "{params: {src: %Q}}", &name);
     if (name == nullptr) {
-        write_json_error(ctrl_client_fd, seq, "missing src parameter");
-        return;
+        return "missing src parameter";
     }
     const lv_img_dsc_t *image = ui_get_image(name);
     free(name);
     if (image == nullptr) {
-        write_json_error(ctrl_client_fd, seq, "image source not found");
-        return;
+        return "image source not found";
     }
     if (!lv_obj_check_type(obj, &lv_img_class)) {
-        write_json_error(ctrl_client_fd, seq, "object is not an image");
-        return;
+        return "object is not an image";
     }
-    lvgl_lock();
     lv_img_set_src(obj, image);
-    lvgl_unlock();
-    write_json(ctrl_client_fd, "{seq: %d}", seq);
+    return nullptr;
 }
 
-static void set_user_state(int seq, lv_obj_t *obj, const char *buf, int len) {
+static const char *set_user_state(lv_obj_t *obj, const char *buf, int len) {
     char *text = nullptr;
     json_scanf(buf, len, "{params: {state: %Q}}", &text);
     if (text == nullptr) {
-        write_json_error(ctrl_client_fd, seq, "missing state parameter");
-        return;
+        return "missing state parameter";
     }
     lv_state_t state = 0;
     if (strcmp(text, "LV_STATE_USER_1") == 0) {
@@ -109,12 +101,10 @@ static void set_user_state(int seq, lv_obj_t *obj, const char *buf, int len) {
         state = LV_STATE_USER_2;
     }
     free(text);
-    lvgl_lock();
     lv_obj_add_state(obj, LV_STATE_USER_1);
     lv_obj_clear_state(obj, LV_STATE_USER_1 | LV_STATE_USER_2);
     lv_obj_add_state(obj, state);
-    lvgl_unlock();
-    write_json(ctrl_client_fd, "{seq: %d}", seq);
+    return nullptr;
 }
 
 void handle_lvgl_call(int seq, const char *method, const char *buf, int len) {
@@ -128,19 +118,31 @@ void handle_lvgl_call(int seq, const char *method, const char *buf, int len) {
         printf("handle_lvgl_call: No object name provided for method %s\n", method);
         return;
     }
+    bool reply = true;
+    const char *error = nullptr;
+    lvgl_lock();
     lv_obj_t *obj = ui_get_obj(name);
-    free(name);
     if (obj == nullptr) {
-        write_json_error(ctrl_client_fd, seq, "object not found");
+        error = "object not found";
+    } else if (strcmp(method, "lv_scr_load") == 0) {
+        error = load_screen(obj);
+    } else if (strcmp(method, "lv_label_set_text") == 0) {
+        error = set_label_text(obj, buf, len);
+    } else if (strcmp(method, "lv_img_set_src") == 0) {
+        error = set_image_source(obj, buf, len);
+    } else if (strcmp(method, "lv_obj_set_state") == 0) {
+        error = set_user_state(obj, buf, len);
+    } else {
+        reply = false;
+    }
+    lvgl_unlock();
+    free(name);
+    if (!reply) {
         return;
     }
-    if (strcmp(method, "lv_scr_load") == 0) {
-        load_screen(seq, obj);
-    } else if (strcmp(method, "lv_label_set_text") == 0) {
-        set_label_text(seq, obj, buf, len);
-    } else if (strcmp(method, "lv_img_set_src") == 0) {
-        set_image_source(seq, obj, buf, len);
-    } else if (strcmp(method, "lv_obj_set_state") == 0) {
-        set_user_state(seq, obj, buf, len);
+    if (error != nullptr) {
+        write_json_error(ctrl_client_fd, seq, error);
+    } else {
+        write_json(ctrl_client_fd, "{seq: %d}", seq);
     }
 }

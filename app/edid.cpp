@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static const char SUB_DEVICE_PATH[] = "/dev/v4l-subdev2";
+const char SUB_DEVICE_PATH[] = "/dev/v4l-subdev2";
 
 // Kernel log read for the status report: the buffer holds this many bytes,
 // the last of them a terminating zero.

@@ -4,6 +4,9 @@
 #define EDID_BLOCK_SIZE 128
 #define EDID_MAX_SIZE 256
 
+// The HDMI receiver sub-device.
+extern const char SUB_DEVICE_PATH[];
+
 int get_edid(unsigned char *buf, int size);
 int set_edid(unsigned char *buf, int size);
 void fix_edid_checksum(unsigned char *buf, int size);

@@ -13,7 +13,7 @@
 // handed to the template, which is how members before a syntax error or a
 // cut are read and members after it are not. A number that runs into the end
 // of the bytes may have been cut, so it counts as cut. Nesting deeper than
-// kMaxDepth ends the walk too.
+// MAX_DEPTH ends the walk too.
 #define JSMN_STATIC
 #define JSMN_PARENT_LINKS
 #include <jsmn.h>
@@ -131,13 +131,13 @@ bool format(std::string &out, const char *fmt, va_list ap) {
 
 // ---------------------------------------------------------------- template
 
-constexpr int kMaxDepth = 32;      // nesting of the scanned text
-constexpr int kMaxTokens = 1024;   // more than a 1023-byte request can hold
-constexpr int kMaxTargets = 16;    // conversions in one scan template
-constexpr int kMaxNumberLen = 31;  // longer numbers count as absent
+constexpr int MAX_DEPTH = 32;       // nesting of the scanned text
+constexpr int MAX_TOKENS = 1024;    // more than a 1023-byte request can hold
+constexpr int MAX_TARGETS = 16;     // conversions in one scan template
+constexpr int MAX_NUMBER_LEN = 31;  // longer numbers count as absent
 
 struct Target {
-    std::string_view path[kMaxDepth];  // member names from the top level
+    std::string_view path[MAX_DEPTH];  // member names from the top level
     int depth = 0;
     char conv = 0;  // 'Q', 'd' or 'f'
     void *ptr = nullptr;
@@ -145,7 +145,7 @@ struct Target {
 };
 
 struct Template {
-    Target targets[kMaxTargets];
+    Target targets[MAX_TARGETS];
     int count = 0;
 };
 
@@ -158,7 +158,7 @@ void skip_blanks(const char *&p) {
 // Reads a template such as "{params: {edid: %Q}, seq: %d}" and takes one
 // target pointer per conversion. Returns false on a template it cannot read.
 bool parse_template(const char *fmt, va_list ap, Template &tpl) {
-    std::string_view path[kMaxDepth];
+    std::string_view path[MAX_DEPTH];
     int depth = 0;
     const char *p = fmt;
     skip_blanks(p);
@@ -199,7 +199,7 @@ bool parse_template(const char *fmt, va_list ap, Template &tpl) {
         if (*p == '"') {
             ++p;
         }
-        if (name.empty() || depth >= kMaxDepth) {
+        if (name.empty() || depth >= MAX_DEPTH) {
             return false;
         }
         path[depth] = name;
@@ -213,7 +213,7 @@ bool parse_template(const char *fmt, va_list ap, Template &tpl) {
             ++depth;
             continue;
         }
-        if (*p != '%' || (p[1] != 'Q' && p[1] != 'd' && p[1] != 'f') || tpl.count >= kMaxTargets) {
+        if (*p != '%' || (p[1] != 'Q' && p[1] != 'd' && p[1] != 'f') || tpl.count >= MAX_TARGETS) {
             return false;
         }
         Target &t = tpl.targets[tpl.count++];
@@ -391,7 +391,7 @@ bool fill(Target &t, jsmntype_t type, std::string_view raw) {
             std::string text = is_string ? decode_string(raw) : std::string(raw);
             int value = 0;
             const char *end = text.data() + text.size();
-            if (text.empty() || text.size() > kMaxNumberLen) {
+            if (text.empty() || text.size() > MAX_NUMBER_LEN) {
                 return false;
             }
             auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -402,7 +402,7 @@ bool fill(Target &t, jsmntype_t type, std::string_view raw) {
             return true;
         }
         case 'f': {
-            if (type != JSMN_PRIMITIVE || raw.size() > kMaxNumberLen) {
+            if (type != JSMN_PRIMITIVE || raw.size() > MAX_NUMBER_LEN) {
                 return false;
             }
             float value = 0;
@@ -437,7 +437,7 @@ struct Walk {
     int ntoks = 0;
     int next = 0;  // next token in document order
     size_t pos = 0;
-    PathPart path[kMaxDepth] = {};
+    PathPart path[MAX_DEPTH] = {};
     Template *tpl = nullptr;
     int filled = 0;
 };
@@ -519,7 +519,7 @@ bool walk_value(Walk &w, int depth) {
         deliver(w, depth, t->type, raw);
         return true;
     }
-    if (depth >= kMaxDepth) {
+    if (depth >= MAX_DEPTH) {
         return false;
     }
     bool object = t->type == JSMN_OBJECT;
@@ -604,7 +604,7 @@ int json_scanf(const char *str, int len, const char *fmt, ...) {
     }
     try {
         size_t n = static_cast<size_t>(len);
-        int cap = n < kMaxTokens ? static_cast<int>(n) : kMaxTokens;
+        int cap = n < MAX_TOKENS ? static_cast<int>(n) : MAX_TOKENS;
         std::unique_ptr<jsmntok_t[]> toks(new jsmntok_t[cap]);
         jsmn_parser parser;
         jsmn_init(&parser);

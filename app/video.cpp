@@ -12,20 +12,18 @@
 
 #include <rk_mpi_mb.h>
 
+#include "edid.h"
 #include "media_log.h"
 #include "threads.h"
+#include "video_internal.h"
 #include "video_pool.h"
 
 static const char VIDEO_SOCKET_PATH[] = "/var/run/tavrin_video.sock";
-static const char SUB_DEVICE_PATH[] = "/dev/v4l-subdev2";
 
-int sub_dev_fd = -1;
+static int sub_dev_fd = -1;
 MB_POOL memPool = (MB_POOL)-1;
 std::atomic<float> quality_factor{1.0f};
 std::atomic<bool> streaming_flag{false};
-std::atomic<bool> detected_signal{false};
-std::atomic<int32_t> detected_width{0};
-std::atomic<int32_t> detected_height{0};
 std::atomic<bool> should_exit{false};
 
 static pthread_t format_thread;
@@ -74,7 +72,7 @@ bool sub_dev_close(void) {
     return true;
 }
 
-int buf_init(void) {
+static int buf_init(void) {
     MB_POOL_CONFIG_S config;
     memset(&config, 0, sizeof(config));
     config.u64MBSize = VIDEO_POOL_BLOCK_SIZE;

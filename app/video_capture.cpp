@@ -16,11 +16,10 @@
 #include <rk_mpi_venc.h>
 
 #include "media_log.h"
-#include "video.h"
+#include "video_internal.h"
 #include "video_pool.h"
 
 static const char CAPTURE_DEVICE_PATH[] = "/dev/video0";
-static const VENC_CHN VENC_CHANNEL = 0;
 enum {
     CAPTURE_BUFFER_COUNT = 3,
     SIGNAL_POLL_US = 100000,
@@ -28,10 +27,9 @@ enum {
     FORMAT_RETRY_US = 100000,
     SEND_FRAME_TIMEOUT_MS = 2000,
     SEND_FRAME_RETRY_US = 1000,
-    YUYV_BYTES_PER_PIXEL = 2,
 };
 
-uint64_t get_us(void) {
+static uint64_t get_us(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
@@ -56,7 +54,7 @@ static void release_blocks(CaptureCycle *cycle) {
 }
 
 static bool picture_fits_block(int32_t width, int32_t height) {
-    return (uint64_t)width * (uint64_t)height * YUYV_BYTES_PER_PIXEL <= VIDEO_POOL_BLOCK_SIZE;
+    return (uint64_t)width * (uint64_t)height <= VIDEO_MAX_CAPTURE_PIXELS;
 }
 
 // A picture larger than a pool block cannot be captured at all. Say so once
@@ -64,9 +62,10 @@ static bool picture_fits_block(int32_t width, int32_t height) {
 static void wait_out_oversized_picture(int32_t width, int32_t height) {
     printf("picture of %dx%d does not fit a capture buffer of %d bytes, not capturing\n", width,
            height, (int)VIDEO_POOL_BLOCK_SIZE);
-    while (streaming_flag && detected_signal.load(std::memory_order_acquire) &&
-           detected_width.load(std::memory_order_relaxed) == width &&
-           detected_height.load(std::memory_order_relaxed) == height) {
+    int32_t now_width = width;
+    int32_t now_height = height;
+    while (streaming_flag && detected_size(&now_width, &now_height) && now_width == width &&
+           now_height == height) {
         usleep(SIGNAL_POLL_US);
     }
 }
@@ -230,13 +229,12 @@ void *run_video_stream(void *) {
     CaptureCycle cycle;
     memset(&cycle, 0, sizeof(cycle));
     while (streaming_flag) {
-        if (!detected_signal.load(std::memory_order_acquire)) {
+        int32_t width = 0;
+        int32_t height = 0;
+        if (!detected_size(&width, &height)) {
             usleep(SIGNAL_POLL_US);
             continue;
         }
-        // Only read after the flag: the flag's release publishes the size.
-        int32_t width = detected_width.load(std::memory_order_relaxed);
-        int32_t height = detected_height.load(std::memory_order_relaxed);
         if (!picture_fits_block(width, height)) {
             wait_out_oversized_picture(width, height);
             continue;

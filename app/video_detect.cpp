@@ -6,9 +6,35 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
-#include "video.h"
+#include "video_internal.h"
 #include "video_state.h"
+
+// Written here, read by the streaming thread. A flag alone cannot publish
+// the two sizes: it may stay set across a change between two sizes, and the
+// reader would see the new width with the old height. So the three change
+// together under this lock.
+static std::mutex detected_mutex;
+static bool detected_signal = false;
+static int32_t detected_width = 0;
+static int32_t detected_height = 0;
+
+bool detected_size(int32_t *width, int32_t *height) {
+    std::lock_guard<std::mutex> lock(detected_mutex);
+    *width = detected_width;
+    *height = detected_height;
+    return detected_signal;
+}
+
+static void store_detected(bool signal, int32_t width, int32_t height) {
+    std::lock_guard<std::mutex> lock(detected_mutex);
+    detected_signal = signal;
+    if (signal) {
+        detected_width = width;
+        detected_height = height;
+    }
+}
 
 static double frame_rate(const struct v4l2_bt_timings *bt) {
     uint32_t total_width = bt->width + bt->hfrontporch + bt->hsync + bt->hbackporch;
@@ -49,9 +75,7 @@ static void handle_timings(const struct v4l2_bt_timings *bt) {
     double fps = frame_rate(bt);
     printf("Frames per second: %.2f fps\n", fps);
 
-    detected_width.store((int32_t)bt->width, std::memory_order_relaxed);
-    detected_height.store((int32_t)bt->height, std::memory_order_relaxed);
-    detected_signal.store(true, std::memory_order_release);
+    store_detected(true, (int32_t)bt->width, (int32_t)bt->height);
 
     report_video_format(true, nullptr, (uint16_t)bt->width, (uint16_t)bt->height, fps);
 
@@ -87,7 +111,7 @@ void *run_detect_format(void *) {
         memset(&timings, 0, sizeof(timings));
         if (sub_dev_ioctl(VIDIOC_QUERY_DV_TIMINGS, &timings) < 0) {
             int err = errno;
-            detected_signal.store(false, std::memory_order_release);
+            store_detected(false, 0, 0);
             if (!report_query_failure(err)) {
                 errno = err;
                 perror("error VIDIOC_QUERY_DV_TIMINGS");

@@ -15,21 +15,22 @@
 #include "media_log.h"
 #include "threads.h"
 #include "unix_socket.h"
-#include "video.h"
+#include "video_internal.h"
+#include "video_pool.h"
 
-static const VENC_CHN VENC_CHANNEL = 0;
 enum {
     VENC_GOP = 60,
     VENC_STREAM_BUF_COUNT = 3,
     GET_STREAM_TIMEOUT_MS = 200,
-    // Largest picture a capture block holds (see video_capture.cpp) and so
-    // the largest stream buffer the encoder is ever given: w * h * 3 / 2.
-    MAX_CAPTURE_PIXELS = 1920 * 1080 * 3 / 2,
-    MAX_VIDEO_PACKET = MAX_CAPTURE_PIXELS * 3 / 2,
+    // The largest stream buffer the encoder is ever given: w * h * 3 / 2 of
+    // the largest picture a capture block holds.
+    MAX_VIDEO_PACKET = VIDEO_MAX_CAPTURE_PIXELS * 3 / 2,
 };
 
-std::atomic<bool> venc_running{false};
-int video_client_fd = 0;
+static void *venc_read_stream(void *arg);
+
+static std::atomic<bool> venc_running{false};
+static int video_client_fd = 0;
 
 static pthread_t venc_read_thread;
 static bool venc_read_thread_started = false;
@@ -176,7 +177,7 @@ static void forward_packet(const VENC_PACK_S *pack) {
     end_drop_burst("resumed on a keyframe");
 }
 
-void *venc_read_stream(void *) {
+static void *venc_read_stream(void *) {
     VENC_PACK_S *pack = (VENC_PACK_S *)malloc(sizeof(VENC_PACK_S));
     VENC_STREAM_S stream;
     memset(&stream, 0, sizeof(stream));

@@ -98,12 +98,11 @@ TEST_P(DeviceManagerGone, EndsTheProcessAsABrokenPipeWould) {
     board.start();
     ASSERT_TRUE(wait_until([&] { return packets(board) >= 10; }, 20000));
     if (GetParam().on_control) {
-        // Requests still queued when the device manager goes: their replies
-        // come after the close, each a stop or start of streaming later.
-        for (int seq = 1; seq <= 100; seq++) {
-            const char *action = seq % 2 ? "stop_video" : "start_video";
-            ASSERT_TRUE(board.peer().send(std::string(R"({"action": ")") + action +
-                                          R"(", "seq": )" + std::to_string(seq) + "}"));
+        // Replies are left unread until the product stops taking requests:
+        // it then waits for room to write, with more requests queued behind.
+        // The device manager goes while it waits.
+        const std::string request = R"({"action": "get_edid", "seq": 1})";
+        for (int sent = 0; sent < 5000 && board.peer().send_within(request, 100); sent++) {
         }
         board.peer().close_ctrl();
     } else {

@@ -1,5 +1,7 @@
 // The video socket carries every packet the encoder can produce as one
 // message, and a packet that cannot be carried is not lost without a word.
+// The test reaches the video channel through its interface only: it connects
+// it to a peer of its own and sends on it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -40,8 +42,6 @@ TEST(VideoSocket, CarriesTheLargestPacketOf1080pWhole) {
         EXPECT_LT(socket_send_frame(huge.data(), huge.size()), 0);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("video packet of 67108864 bytes lost: "), std::string::npos) << out;
-        close(video_client_fd);
-        video_client_fd = 0;
         peer.close_video();
         // The recording holds the packet's bytes exactly.
         std::string recorded = read_file(root + "/stream.bin");

@@ -1,0 +1,47 @@
+// What the files of the video subsystem share among themselves; nothing
+// outside the subsystem includes this.
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include <rk_comm_venc.h>
+
+#include "video.h"
+
+// The one encoder channel.
+inline constexpr VENC_CHN VENC_CHANNEL = 0;
+
+// Shared values of the video subsystem (streaming control owns them).
+extern std::atomic<float> quality_factor;
+extern std::atomic<bool> streaming_flag;
+extern std::atomic<bool> should_exit;
+
+// Prints `line`, stops and starts streaming, if streaming is on; as one step
+// with respect to start and stop.
+void video_restart_streaming(const char *line);
+
+// The size of the last good timings, if the last query found good timings
+// (detected_signal); width and height always from the same query.
+bool detected_size(int32_t *width, int32_t *height);
+
+// Signal detection and capture thread bodies.
+void *run_detect_format(void *arg);
+void *run_video_stream(void *arg);
+
+// The encoder channel of one capture cycle, on the streaming thread.
+int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height);
+int venc_stop(void);
+int venc_request_idr(void);
+
+// The receiver sub-device kept open by the video subsystem. A call on it
+// holds it for its duration; a close requested meanwhile (sub_dev_close) is
+// carried out by the last holder, so the descriptor is closed exactly once
+// and never used after its close. sub_dev_hold returns the descriptor or -1.
+int sub_dev_hold(void);
+void sub_dev_release(void);
+// Closes the sub-device unless it is already closed; true if this call
+// closed it (or handed the close to a holder).
+bool sub_dev_close(void);
