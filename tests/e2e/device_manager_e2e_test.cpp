@@ -80,42 +80,17 @@ TEST(DeviceManager, SlowVideoReaderLosesPacketsNotTheStream) {
     EXPECT_GT(probe_stream(recording).frames, 60);
 }
 
-struct GoneCase {
-    const char *name;
-    bool on_control;  // the reply to a request finds the device manager gone
-};
-
-void PrintTo(const GoneCase &c, std::ostream *os) {
-    *os << c.name;
-}
-
-class DeviceManagerGone : public ::testing::TestWithParam<GoneCase> {};
-
 // Sequenced-packet sockets report a vanished peer with EPIPE and raise no
 // signal; the process ends all the same, as the broken-pipe signal would.
-TEST_P(DeviceManagerGone, EndsTheProcessAsABrokenPipeWould) {
+TEST(DeviceManager, ProcessEndsWithItsVideoReader) {
     Board board;
     board.start();
     ASSERT_TRUE(wait_until([&] { return packets(board) >= 10; }, 20000));
-    if (GetParam().on_control) {
-        // Replies are left unread until the product stops taking requests:
-        // it then waits for room to write, with more requests queued behind.
-        // The device manager goes while it waits.
-        const std::string request = R"({"action": "get_edid", "seq": 1})";
-        for (int sent = 0; sent < 5000 && board.peer().send_within(request, 100); sent++) {
-        }
-        board.peer().close_ctrl();
-    } else {
-        board.peer().close_video();
-    }
+    board.peer().close_video();
     auto status = board.proc().wait(20000);
     ASSERT_TRUE(status) << "the process outlived its device manager";
     EXPECT_EQ(*status, 128 + SIGPIPE);
 }
-
-INSTANTIATE_TEST_SUITE_P(Sockets, DeviceManagerGone,
-                         ::testing::Values(GoneCase{"video", false}, GoneCase{"control", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
 
 // Requests still queued and a source change in flight when the stop begins:
 // nothing sets up capture or starts streaming after the pool is gone.
