@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include <rk_mpi_mb.h>
+#include <rk_mpi_sys.h>
 
 #include "edid.h"
 #include "media_log.h"
@@ -144,6 +145,22 @@ static void stop_streaming_locked(void) {
     pthread_join(streaming_thread, nullptr);
     streaming_thread_recorded = false;
     puts("video streaming stopped");
+}
+
+void video_reinit_media(void) {
+    if (memPool != (MB_POOL)-1) {
+        RK_MPI_MB_DestroyPool(memPool);
+        memPool = (MB_POOL)-1;
+    }
+    RK_MPI_SYS_Exit();
+    if (RK_MPI_SYS_Init() != 0) {
+        LOG_MPI_ERR("RK_MPI_SYS_Init fail!");
+        return;
+    }
+    int ret = buf_init();
+    if (ret != 0) {
+        LOG_MPI_ERR("buf_init failed with error: %d", ret);
+    }
 }
 
 void video_start_streaming(void) {

@@ -29,6 +29,38 @@ enum {
     SEND_FRAME_RETRY_US = 1000,
 };
 
+static uint64_t get_us(void);
+
+// The encoder watchdog: frames go in but no packet has come out for this
+// long (the cycle's size is fixed, so the input is stable meanwhile): the
+// cycle is restarted. So many restarts within the window re-initialise the
+// media system.
+static const uint64_t ENCODER_STALL_US = 3000000;
+static const uint64_t STALL_WINDOW_US = 60000000;
+enum { STALLS_BEFORE_REINIT = 3 };
+// Times of the latest stall restarts; only the streaming thread of the
+// moment uses them, and one ends before the next starts.
+static uint64_t stall_times[STALLS_BEFORE_REINIT];
+static int stall_count = 0;
+
+static void note_stall_restart(void) {
+    uint64_t now = get_us();
+    int kept = 0;
+    for (int i = 0; i < stall_count; i++) {
+        if (now - stall_times[i] < STALL_WINDOW_US) {
+            stall_times[kept++] = stall_times[i];
+        }
+    }
+    stall_times[kept++] = now;
+    stall_count = kept;
+    if (stall_count >= STALLS_BEFORE_REINIT) {
+        stall_count = 0;
+        printf("encoder stalled %d times within a minute, re-initialising the media system\n",
+               STALLS_BEFORE_REINIT);
+        video_reinit_media();
+    }
+}
+
 static uint64_t get_us(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -159,8 +191,8 @@ static void send_frame(VIDEO_FRAME_INFO_S *frame) {
 }
 
 // Waits for captured frames and hands each to the encoder until streaming
-// stops or the capture fails.
-static void stream_frames(CaptureCycle *cycle) {
+// stops, the capture fails or the encoder stalls (then true).
+static bool stream_frames(CaptureCycle *cycle) {
     VIDEO_FRAME_INFO_S frame;
     memset(&frame, 0, sizeof(frame));
     frame.stVFrame.u32Width = (uint32_t)cycle->width;
@@ -181,21 +213,21 @@ static void stream_frames(CaptureCycle *cycle) {
         int r = select(cycle->fd + 1, &fds, nullptr, nullptr, &timeout);
         if (r == 0) {
             printf("select timeout \n");
-            return;
+            return false;
         }
         if (r < 0) {
             if (errno == EINTR) {
                 continue;
             }
             perror("select in video streaming");
-            return;
+            return false;
         }
 
         memset(&plane, 0, sizeof(plane));
         init_buffer(&buf, &plane, 0);
         if (ioctl(cycle->fd, VIDIOC_DQBUF, &buf) < 0) {
             perror("VIDIOC_DQBUF failed");
-            return;
+            return false;
         }
         MB_BLK block = RK_MPI_MMZ_Fd2Handle(plane.m.fd);
         if (block == nullptr) {
@@ -212,7 +244,14 @@ static void stream_frames(CaptureCycle *cycle) {
         if (ioctl(cycle->fd, VIDIOC_QBUF, &buf) < 0) {
             puts("failture VIDIOC_QBUF");
         }
+        if (get_us() - venc_last_output_us() > ENCODER_STALL_US) {
+            puts(
+                "encoder gave no packet for 3 s while taking frames, restarting the capture "
+                "cycle");
+            return true;
+        }
     }
+    return false;
 }
 
 static void teardown(CaptureCycle *cycle) {
@@ -276,8 +315,11 @@ void *run_video_stream(void *) {
             teardown(&cycle);
             continue;
         }
-        stream_frames(&cycle);
+        bool stalled = stream_frames(&cycle);
         teardown(&cycle);
+        if (stalled) {
+            note_stall_restart();
+        }
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <rk_mpi_mb.h>
 #include <rk_mpi_venc.h>
@@ -30,6 +31,7 @@ enum {
 static void *venc_read_stream(void *arg);
 
 static std::atomic<bool> venc_running{false};
+static std::atomic<uint64_t> last_output_us{0};
 static int video_client_fd = 0;
 
 static pthread_t venc_read_thread;
@@ -76,6 +78,16 @@ static void populate_venc_attr(VENC_CHN_ATTR_S *attr, int32_t bitrate, int32_t m
     attr->stRcAttr.stH264Vbr.u32MaxBitRate = (uint32_t)max_bitrate;
 }
 
+static uint64_t monotonic_us(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
+}
+
+uint64_t venc_last_output_us(void) {
+    return last_output_us;
+}
+
 int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height) {
     VENC_CHN_ATTR_S attr;
     populate_venc_attr(&attr, bitrate, max_bitrate, width, height);
@@ -92,6 +104,7 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
         LOG_MPI_ERR("error RK_MPI_VENC_StartRecvFrame, %d", ret);
         return ret;
     }
+    last_output_us = monotonic_us();
     venc_running = true;
     if (create_worker_thread(&venc_read_thread, venc_read_stream, nullptr) != 0) {
         LOG_MPI_ERR("Failed to create venc_read_thread");
@@ -185,6 +198,7 @@ static void *venc_read_stream(void *) {
     while (pack != nullptr && venc_running) {
         int ret = RK_MPI_VENC_GetStream(VENC_CHANNEL, &stream, GET_STREAM_TIMEOUT_MS);
         if (ret == 0) {
+            last_output_us = monotonic_us();
             forward_packet(stream.pstPack);
             ret = RK_MPI_VENC_ReleaseStream(VENC_CHANNEL, &stream);
             if (ret != 0) {

@@ -35,6 +35,14 @@ void *run_video_stream(void *arg);
 int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height);
 int venc_stop(void);
 int venc_request_idr(void);
+// Monotonic time in microseconds of the encoder's last packet, or of the
+// start of its channel when none came yet.
+uint64_t venc_last_output_us(void);
+
+// Tears the media system down and brings it up again as at start-up (media
+// library and pool). Only on the streaming thread, between capture cycles,
+// when nothing holds a block of the pool.
+void video_reinit_media(void);
 
 // The receiver sub-device kept open by the video subsystem. A call on it
 // holds it for its duration; a close requested meanwhile (sub_dev_close) is

@@ -24,6 +24,7 @@ constexpr std::string_view kFunctions[] = {
     "RK_MPI_VENC_StopRecvFrame",
     "RK_MPI_VENC_RequestIDR",
     "RK_MPI_VENC_DestroyChn",
+    kEncoderStall,
 };
 
 std::string_view trim(std::string_view s) {

@@ -6,7 +6,9 @@
 // their result) run normally; the next COUNT calls (default 1, -1 for ever)
 // fail with CODE and do nothing else. Functions that return no status code
 // fail in their own way (NULL, -1). When several rules name one function,
-// the first whose window holds the call wins.
+// the first whose window holds the call wins. The name "encoder_stall"
+// counts the frames an encoder channel takes up: a frame in the window is
+// swallowed without a packet (CODE is not used), as by a stalled encoder.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace rockit {
+
+inline constexpr const char kEncoderStall[] = "encoder_stall";
 
 struct FaultRule {
     std::string function;

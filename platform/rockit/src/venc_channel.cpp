@@ -12,6 +12,7 @@
 #include <stdint.h>
 #include <x264.h>
 
+#include "faults.h"
 #include "internal_log.h"
 #include "mb_registry.h"
 #include "raw_enum.h"
@@ -43,8 +44,7 @@ uint32_t round_up_even(uint32_t v) {
 void x264_log(void *, int level, const char *format, va_list args) {
     char text[512];
     vsnprintf(text, sizeof text, format, args);
-    RK_LOG(level <= X264_LOG_ERROR ? RK_DBG_ERR : RK_DBG_WARN, 0, "x264: %s", "x264",
-           0, text);
+    RK_LOG(level <= X264_LOG_ERROR ? RK_DBG_ERR : RK_DBG_WARN, 0, "x264: %s", "x264", 0, text);
 }
 
 const char *x264_profile_name(uint32_t profile) {
@@ -402,6 +402,14 @@ void VencChannel::run() {
         const bool idr = idr_requested_;
         idr_requested_ = false;
         lock.unlock();
+        if (fault_injector().check(kEncoderStall)) {
+            // A stalled encoder: the frame is taken and never comes out.
+            lock.lock();
+            free_inputs_.push_back(input);
+            free_streams_.push_back(output);
+            input_free_.notify_one();
+            continue;
+        }
         encode_one(input, output, idr);
         lock.lock();
     }
