@@ -1,12 +1,13 @@
 # Two commands are all a fresh Debian machine needs:
 #   make demo   installs what is missing, builds, runs the demo
 #   make test   installs what is missing, builds, runs every test
-# make build and make bench do the build and the benchmarks alone.
+# make build and make bench do the build and the benchmarks alone; make
+# build-arm cross-compiles the tree for the board (armhf).
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build test demo bench assets screenshots clean
+.PHONY: all deps build build-arm test demo bench assets screenshots clean
 
 all: build
 
@@ -16,6 +17,10 @@ deps:
 build: deps
 	cmake -S . -B build $(CMAKE_FLAGS)
 	cmake --build build -j $(JOBS)
+
+# The whole tree cross-compiled for the board (armhf) into build-arm/.
+build-arm:
+	JOBS=$(JOBS) scripts/build-arm.sh
 
 test: build
 	scripts/run-tests.sh
@@ -33,4 +38,4 @@ screenshots: build
 	scripts/screenshots.sh
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-arm
