@@ -41,8 +41,10 @@ std::vector<std::string> frame_sizes(const std::string &path) {
 
 std::vector<long long> frame_sequences(const std::string &path, int width, int height) {
     std::string raw = path + ".gray";
-    run_command({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt",
-                 "gray", raw});
+    // Every decoded frame once, whatever the timing in the stream says (it
+    // follows the input's measured rate, which may change at a new SPS).
+    run_command({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", path, "-fps_mode", "passthrough",
+                 "-f", "rawvideo", "-pix_fmt", "gray", raw});
     std::string data = read_file(raw);
     std::remove(raw.c_str());
     std::vector<long long> seqs;

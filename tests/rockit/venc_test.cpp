@@ -146,7 +146,7 @@ class RockitVenc : public ::testing::Test {
         return RK_MPI_VENC_SendFrame(kChn, &frame, timeout);
     }
 
-    static RK_U64 pts_of(uint32_t index) { return 1000000ull + index * 16667ull; }
+    RK_U64 pts_of(uint32_t index) const { return 1000000ull + index * pts_step_; }
 
     // Takes one packet, copies it out and hands the buffer back.
     RK_S32 take(Packet *packet, RK_S32 timeout = kLongWait) {
@@ -199,6 +199,7 @@ class RockitVenc : public ::testing::Test {
 
     MB_POOL pool_ = MB_INVALID_POOLID;
     MB_BLK block_ = nullptr;
+    RK_U64 pts_step_ = 16667;  // microseconds between frames: 60 fps
 };
 
 struct SizeCase {
@@ -313,6 +314,82 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RockitVencStream,
                                     std::to_string(info.param.height);
                          });
 
+// The product gives no frame rate: the stream's timing, level and rate
+// control follow the frames' time stamps, as a browser or ffprobe reads them.
+struct RateCase {
+    RK_U64 step_us;
+    const char *frame_rate;  // as ffprobe reads it from the SPS
+    const char *level;       // at 640x480
+};
+
+class RockitVencRate : public RockitVenc, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(RockitVencRate, TimingAndLevelFollowTheFrames) {
+    if (!have_ffmpeg()) {
+        GTEST_SKIP() << "ffprobe not installed";
+    }
+    const RateCase rate = GetParam();
+    pts_step_ = rate.step_us;
+    constexpr uint32_t kFrames = 8;
+    create_and_start(product_attr(640, 480, 296));
+    std::vector<Packet> packets = encode(640, 480, kFrames);
+    ASSERT_EQ(packets.size(), kFrames);
+    std::string dir = make_temp_dir();
+    std::string h264 = dir + "/stream.h264";
+    {
+        std::ofstream out(h264, std::ios::binary);
+        for (const Packet &p : packets) {
+            out.write(reinterpret_cast<const char *>(p.bytes.data()),
+                      static_cast<std::streamsize>(p.bytes.size()));
+        }
+    }
+    bool ok = false;
+    std::string probe = run_command(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate,level "
+        "-of default=nw=1 '" +
+            h264 + "'",
+        &ok);
+    ASSERT_TRUE(ok) << probe;
+    auto keys = parse_keys(probe);
+    EXPECT_EQ(keys["r_frame_rate"], rate.frame_rate);
+    EXPECT_EQ(keys["level"], rate.level);
+    unlink(h264.c_str());
+    rmdir(dir.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, RockitVencRate,
+                         ::testing::Values(RateCase{33333, "30/1", "30"},
+                                           RateCase{20000, "50/1", "31"},
+                                           RateCase{16683, "60000/1001", "31"},
+                                           RateCase{16667, "60/1", "31"}),
+                         [](const ::testing::TestParamInfo<RateCase> &info) {
+                             return std::to_string(info.param.step_us) + "us";
+                         });
+
+// The rate control spends per frame what the frames' real rate allows: the
+// same pictures at 60 frames per second make about the bit rate they make at
+// 30 over the same time, not twice as much.
+TEST_F(RockitVenc, BitRateDoesNotGrowWithTheFrameRate) {
+    constexpr uint32_t kSeconds = 2;
+    double kbps[2];
+    const RK_U64 steps[2] = {33333, 16667};
+    for (int i = 0; i < 2; ++i) {
+        pts_step_ = steps[i];
+        const uint32_t frames = static_cast<uint32_t>(kSeconds * 1000000 / steps[i]);
+        create_and_start(product_attr(640, 480, 296));
+        std::vector<Packet> packets = encode(640, 480, frames);
+        ASSERT_EQ(packets.size(), frames);
+        ASSERT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_SUCCESS);
+        size_t bytes = 0;
+        for (const Packet &p : packets) {
+            bytes += p.bytes.size();
+        }
+        kbps[i] = static_cast<double>(bytes) * 8 / kSeconds / 1000;
+    }
+    EXPECT_GT(kbps[1] / kbps[0], 0.6) << kbps[0] << " and " << kbps[1] << " kbit/s";
+    EXPECT_LT(kbps[1] / kbps[0], 1.4) << kbps[0] << " and " << kbps[1] << " kbit/s";
+}
+
 // The encoder's settings are those of the ffmpeg command in the library's
 // README, so benchmarks can run ffmpeg as its twin: given the same 4:2:0
 // pictures, ffmpeg's libx264 must produce the very same bytes (on the same
@@ -364,13 +441,14 @@ TEST_F(RockitVenc, SameBytesAsTheDocumentedFfmpegCommand) {
         }
     }
     bool ok = false;
-    std::string log = run_command(
-        "ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s 640x480 -r 30 -i '" + yuv +
-            "' -c:v libx264 -preset superfast -tune zerolatency -profile:v high -g 60 "
-            "-keyint_min 60 -sc_threshold 0 -b:v 296k -maxrate 592k -bufsize 592k -threads 2 "
-            "-x264-params sliced-threads=1 -f h264 '" +
-            h264 + "' 2>&1",
-        &ok);
+    std::string log =
+        run_command("ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s 640x480 -r 60 -i '" + yuv +
+                        "' -c:v libx264 -preset superfast -tune zerolatency -profile:v high -g 60 "
+                        "-keyint_min 60 -sc_threshold 0 -b:v 296k -maxrate 592k -bufsize 592k "
+                        "-qmax 40 -threads 2 "
+                        "-x264-params sliced-threads=1 -f h264 '" +
+                        h264 + "' 2>&1",
+                    &ok);
     ASSERT_TRUE(ok) << log;
     std::string theirs = read_file(h264);
     if (ffmpeg_is_native()) {

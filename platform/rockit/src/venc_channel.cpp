@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@ constexpr uint32_t kMaxStreamBuffers = 64;
 constexpr uint32_t kMaxBitrate = 800000;  // kbit/s, above H.264 level 6.2
 constexpr uint32_t kDefaultStreamBuffers = 3;
 constexpr uint32_t kDefaultFps = 30;
+constexpr int kMaxQp = 40;
 
 // "superfast" gives true High profile (CABAC, 8x8 transform) at the best
 // speed; see README.md for the measurements. ROCKIT_X264_PRESET overrides it.
@@ -36,6 +39,41 @@ constexpr const char *kDefaultPreset = "superfast";
 // Two slice threads: the best frames/s on two cores, and unlike frame
 // threads they add no frame of delay.
 constexpr int kX264Threads = 2;
+
+// The first frame waits for the time stamps of the next ones, to measure
+// the input's rate from, for at most this long; a lone frame is coded at
+// the starting rate after that.
+constexpr auto kRateWait = std::chrono::milliseconds(250);
+constexpr size_t kRateFrames = 3;
+
+struct Rate {
+    uint32_t num, den;
+    double fps() const { return static_cast<double>(num) / den; }
+};
+
+// The usual video rates; a measured rate close to one of them is taken as it.
+constexpr Rate kUsualRates[] = {{24000, 1001}, {24, 1},       {25, 1}, {30000, 1001}, {30, 1},
+                                {50, 1},       {60000, 1001}, {60, 1}, {72, 1},       {75, 1},
+                                {85, 1},       {100, 1},      {120, 1}};
+
+// The rate of frames `interval_us` apart: the nearest usual rate within
+// `tolerance` (a ratio), else the measure itself to a thousandth.
+Rate rate_of_interval(double interval_us, double tolerance) {
+    const double fps = 1e6 / interval_us;
+    const Rate *best = nullptr;
+    double best_error = tolerance;
+    for (const Rate &r : kUsualRates) {
+        double error = std::fabs(fps / r.fps() - 1.0);
+        if (error <= best_error) {
+            best = &r;
+            best_error = error;
+        }
+    }
+    if (best != nullptr) {
+        return *best;
+    }
+    return Rate{static_cast<uint32_t>(std::lround(fps * 1000)), 1000};
+}
 
 uint32_t round_up_even(uint32_t v) {
     return v + (v & 1u);
@@ -133,6 +171,7 @@ uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
         c.max_bitrate > kMaxBitrate) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
     }
+    const uint32_t raw_src_num = src_num, raw_dst_num = dst_num;
     if (src_num == 0) {
         src_num = kDefaultFps;
         src_den = 1;
@@ -143,6 +182,7 @@ uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
     }
     c.fps_num = dst_num;
     c.fps_den = dst_den != 0 ? dst_den : 1;
+    c.rate_from_input = raw_src_num == 0 && raw_dst_num == 0;
     if (raw_enum(attr.stGopAttr.enGopMode) != VENC_GOPMODE_INIT &&
         raw_enum(attr.stGopAttr.enGopMode) != VENC_GOPMODE_NORMALP) {
         return RK_ERR_VENC_NOT_SUPPORT;
@@ -163,7 +203,7 @@ std::shared_ptr<VencChannel> VencChannel::create(const VencConfig &config, uint3
     return channel;
 }
 
-uint32_t VencChannel::open() {
+x264_t *VencChannel::open_encoder(uint32_t fps_num, uint32_t fps_den) const {
     x264_param_t param;
     const char *preset = getenv("ROCKIT_X264_PRESET");
     if (preset == nullptr || *preset == '\0') {
@@ -178,8 +218,8 @@ uint32_t VencChannel::open() {
     param.i_width = static_cast<int>(config_.enc_width);
     param.i_height = static_cast<int>(config_.enc_height);
     param.i_csp = X264_CSP_I420;
-    param.i_fps_num = config_.fps_num;
-    param.i_fps_den = config_.fps_den;
+    param.i_fps_num = fps_num;
+    param.i_fps_den = fps_den;
     param.b_vfr_input = 0;
     param.i_bframe = 0;
     param.rc.i_lookahead = 0;
@@ -195,6 +235,11 @@ uint32_t VencChannel::open() {
     param.rc.i_vbv_max_bitrate = static_cast<int>(config_.max_bitrate);
     // One second of the ceiling rate.
     param.rc.i_vbv_buffer_size = static_cast<int>(config_.max_bitrate);
+    // A fresh encoder's rate control has no history: after its first IDR
+    // picture it would starve the next pictures down to skipped ones (the
+    // picture on screen freezes). A hardware encoder's quantiser stays in a
+    // range too.
+    param.rc.i_qp_max = kMaxQp;
     if (config_.profile == H264E_PROFILE_HIGH) {
         // The fastest preset leaves the 8x8 transform off, which would make
         // x264 signal a Baseline stream.
@@ -203,9 +248,15 @@ uint32_t VencChannel::open() {
     param.i_log_level = X264_LOG_WARNING;
     param.pf_log = x264_log;
     if (x264_param_apply_profile(&param, x264_profile_name(config_.profile)) != 0) {
-        return RK_ERR_VENC_ILLEGAL_PARAM;
+        return nullptr;
     }
-    encoder_ = x264_encoder_open(&param);
+    return x264_encoder_open(&param);
+}
+
+uint32_t VencChannel::open() {
+    fps_num_ = config_.fps_num;
+    fps_den_ = config_.fps_den;
+    encoder_ = open_encoder(fps_num_, fps_den_);
     if (encoder_ == nullptr) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
     }
@@ -347,6 +398,12 @@ uint32_t VencChannel::send_frame(const VIDEO_FRAME_S &frame, int32_t timeout_ms,
     if (!receiving_) {
         return RK_ERR_VENC_NOT_PERM;
     }
+    if (config_.rate_from_input && !rate_measured_ && offered_pts_.size() < kRateFrames) {
+        // Seen before this frame waits for an input picture: the encoder
+        // thread measures the rate from it while holding the first frames.
+        offered_pts_.push_back(frame.u64PTS);
+        work_.notify_one();
+    }
     if (!wait_for(lock, input_free_, timeout_ms,
                   [this] { return closed_ || !receiving_ || !free_inputs_.empty(); })) {
         return RK_ERR_VENC_BUF_FULL;
@@ -386,6 +443,51 @@ uint32_t VencChannel::send_frame(const VIDEO_FRAME_S &frame, int32_t timeout_ms,
     return 0;
 }
 
+void VencChannel::wait_for_rate_frames(std::unique_lock<std::mutex> &lock) {
+    work_.wait_for(lock, kRateWait,
+                   [this] { return closed_ || offered_pts_.size() >= kRateFrames; });
+    rate_measured_ = true;
+    // The shortest interval: a frame can only come late, never early, and
+    // the first ones of a capture often do.
+    uint64_t shortest = 0;
+    for (size_t i = 1; i < offered_pts_.size(); ++i) {
+        uint64_t d = offered_pts_[i] - offered_pts_[i - 1];
+        if (offered_pts_[i] > offered_pts_[i - 1] && (shortest == 0 || d < shortest)) {
+            shortest = d;
+        }
+    }
+    if (closed_ || shortest == 0) {
+        return;
+    }
+    lock.unlock();
+    follow_input_rate(0, shortest, 2, 0.10);
+    lock.lock();
+}
+
+void VencChannel::follow_input_rate(uint64_t first_pts, uint64_t last_pts, uint32_t frames,
+                                    double tolerance) {
+    if (frames < 2 || last_pts <= first_pts) {
+        return;
+    }
+    Rate rate =
+        rate_of_interval(static_cast<double>(last_pts - first_pts) / (frames - 1), tolerance);
+    const double current = static_cast<double>(fps_num_) / fps_den_;
+    // Small drifts of a clock are no reason for a new sequence.
+    if (std::fabs(rate.fps() / current - 1.0) <= 0.02) {
+        return;
+    }
+    x264_t *encoder = open_encoder(rate.num, rate.den);
+    if (encoder == nullptr) {
+        ROCKIT_LOG_ERR("x264 refused the input's rate %u/%u", rate.num, rate.den);
+        return;
+    }
+    x264_encoder_close(encoder_);
+    encoder_ = encoder;
+    fps_num_ = rate.num;
+    fps_den_ = rate.den;
+    next_pts_ = 0;
+}
+
 void VencChannel::run() {
     std::unique_lock lock(mutex_);
     while (true) {
@@ -394,6 +496,14 @@ void VencChannel::run() {
         });
         if (closed_) {
             return;
+        }
+        if (config_.rate_from_input && !rate_measured_) {
+            // The first frame waits (briefly) for the next ones, so that
+            // even the first SPS tells the input's rate.
+            wait_for_rate_frames(lock);
+            if (closed_) {
+                return;
+            }
         }
         int input = queued_inputs_.front();
         queued_inputs_.pop_front();

@@ -33,6 +33,10 @@ struct VencConfig {
     uint32_t gop = 0;
     uint32_t fps_num = 0;
     uint32_t fps_den = 0;
+    // No frame rate in the attributes: the encoder follows the rate of the
+    // frames' time stamps (SPS timing, level, rate control), starting from
+    // fps_num / fps_den when it cannot measure it.
+    bool rate_from_input = false;
     bool cbr = false;
     uint32_t bitrate = 0;      // kbit/s
     uint32_t max_bitrate = 0;  // kbit/s
@@ -69,6 +73,14 @@ class VencChannel {
    private:
     explicit VencChannel(const VencConfig &config);
     uint32_t open();
+    // An encoder for the configuration at this frame rate, or null.
+    x264_t *open_encoder(uint32_t fps_num, uint32_t fps_den) const;
+    // Encoder thread: reopens the encoder when the input's rate, measured
+    // over `frames` frames from `first_pts` to `last_pts`, is not the one it
+    // codes for. The next picture is then an IDR picture with a new SPS.
+    void follow_input_rate(uint64_t first_pts, uint64_t last_pts, uint32_t frames,
+                           double tolerance);
+    void wait_for_rate_frames(std::unique_lock<std::mutex> &lock);
     void run();
     void encode_one(int input, int output, bool idr);
 
@@ -102,6 +114,10 @@ class VencChannel {
     bool idr_requested_ = false;
     uint32_t next_seq_ = 0;
     int64_t next_pts_ = 0;  // x264's own frame counter
+    // The rate the encoder codes for, measured once from the first frames.
+    uint32_t fps_num_ = 0, fps_den_ = 1;
+    bool rate_measured_ = false;
+    std::vector<uint64_t> offered_pts_;  // time stamps of the first frames sent
     std::thread worker_;
 };
 
