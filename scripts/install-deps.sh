@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need.
+# Installs the Debian packages listed in packages.txt (the build, the tests
+# and the demo need them).
 # Idempotent: does nothing when everything is already there.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config make
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libjsmn-dev rapidjson-dev libx264-dev
-  ffmpeg v4l-utils edid-decode
-)
-if [[ -f "$here/packages.txt" ]]; then
-  while read -r p; do
-    [[ -n "$p" && "$p" != \#* ]] && packages+=("$p")
-  done < "$here/packages.txt"
-fi
+packages=()
+while read -r p; do
+  [[ -n "$p" && "$p" != \#* ]] && packages+=("$p")
+done <"$here/packages.txt"
 
 missing=()
 for p in "${packages[@]}"; do
