@@ -1,16 +1,13 @@
+// The board bring-up of the local screen: LVGL on the framebuffer and the
+// touch device, the UI thread with its lock, and the wall-clock tick.
 #include "screen.h"
 
 #include <pthread.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
-
 #include "lv_drivers/display/fbdev.h"
 #include "lv_drivers/indev/evdev.h"
-#include "ui.h"
-#include "ui_index.h"
 
 // Panel as the framebuffer holds it: rows of 240 pixels, 300 rows. The
 // screens are laid out turned by 270 degrees, on 300 x 240.
@@ -34,13 +31,6 @@ void lvgl_lock(void) {
 
 void lvgl_unlock(void) {
     pthread_mutex_unlock(&lvgl_mutex);
-}
-
-void init_screens(void) {
-    ui_init();
-    // Until the device manager sends the real values.
-    lv_label_set_text(ui_Home_Content_Ip, "...");
-    lv_label_set_text(ui_Home_Header_Cloud_Status_Label, "0 active");
 }
 
 void init_lvgl(void) {
@@ -89,37 +79,4 @@ extern "C" uint32_t custom_tick_get(void) {
         start_ms = wall_clock_ms();
     }
     return (uint32_t)(wall_clock_ms() - start_ms);
-}
-
-lv_obj_t *ui_get_obj(const char *name) {
-    for (size_t i = 0; i < ui_objects_size; i++) {
-        if (strcmp(ui_objects[i].name, name) == 0) {
-            return *ui_objects[i].obj;
-        }
-    }
-    return nullptr;
-}
-
-const lv_img_dsc_t *ui_get_image(const char *name) {
-    for (size_t i = 0; i < ui_images_size; i++) {
-        if (strcmp(ui_images[i].name, name) == 0) {
-            return ui_images[i].img;
-        }
-    }
-    return nullptr;
-}
-
-void ui_set_text(const char *name, const char *text) {
-    lv_obj_t *obj = ui_get_obj(name);
-    if (obj == nullptr) {
-        printf("ui_set_text %s %s, obj not found\n", name, text);
-        return;
-    }
-    // A label operation on another kind of object would treat its data as a
-    // label's.
-    if (!lv_obj_check_type(obj, &lv_label_class)) {
-        printf("ui_set_text %s %s, obj is not a label\n", name, text);
-        return;
-    }
-    lv_label_set_text(obj, text);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "lvgl.h"
+#include "lvgl_host.h"
 #include "peer.h"
 #include "process.h"
 #include "screen.h"
@@ -27,34 +28,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPanelW = 240, kPanelH = 300;
-lv_color_t draw_buf[kPanelW * kPanelH * 2];
-uint16_t framebuffer[kPanelW * kPanelH];
-long flushed_pixels = 0;
+lvgl_test::TestDisplay *display = nullptr;
 
-void flush(lv_disp_drv_t *drv, const lv_area_t *area, lv_color_t *colors) {
-    for (int y = area->y1; y <= area->y2; y++) {
-        int w = area->x2 - area->x1 + 1;
-        memcpy(&framebuffer[y * kPanelW + area->x1], colors, (size_t)w * sizeof(lv_color_t));
-        colors += w;
-    }
-    flushed_pixels += (long)(area->x2 - area->x1 + 1) * (area->y2 - area->y1 + 1);
-    lv_disp_flush_ready(drv);
+// The product's display settings (the whole panel twice over, turned in
+// software), flushed into memory.
+void start_display() {
+    lv_init();
+    display = new lvgl_test::TestDisplay(kPanelW, kPanelH, LV_DISP_ROT_270, kPanelW * kPanelH * 2);
+    init_screens();
 }
 
-void start_display() {
-    static lv_disp_draw_buf_t buf;
-    static lv_disp_drv_t drv;
-    lv_init();
-    lv_disp_draw_buf_init(&buf, draw_buf, nullptr, kPanelW * kPanelH * 2);
-    lv_disp_drv_init(&drv);
-    drv.hor_res = kPanelW;
-    drv.ver_res = kPanelH;
-    drv.draw_buf = &buf;
-    drv.flush_cb = flush;
-    drv.rotated = LV_DISP_ROT_270;
-    drv.sw_rotate = 1;
-    lv_disp_drv_register(&drv);
-    init_screens();
+long flushed_pixels() {
+    long n = 0;
+    for (const lvgl_test::Flush &f : display->flushes()) {
+        n += (long)(f.area.x2 - f.area.x1 + 1) * (f.area.y2 - f.area.y1 + 1);
+    }
+    return n;
 }
 
 double median(std::vector<double> v) {
@@ -68,11 +57,11 @@ double time_refresh(F change, int rounds, long *pixels) {
     std::vector<double> ms;
     for (int i = 0; i < rounds; i++) {
         change(i);
-        flushed_pixels = 0;
+        display->flushes().clear();
         auto t0 = Clock::now();
         lv_refr_now(nullptr);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        *pixels = flushed_pixels;
+        *pixels = flushed_pixels();
     }
     return median(ms);
 }

@@ -1,6 +1,7 @@
 // The product's own bring-up, on a host that may have neither a framebuffer
 // nor the touch device: start-up goes on and leaves the screens ready.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "screen.h"
 #include "ui.h"
@@ -20,6 +21,13 @@ TEST(InitLvglTest, LeavesBootScreenActiveAndStartUpTextsOnHome) {
     lv_timer_handler();
     lvgl_unlock();
     EXPECT_EQ(lv_scr_act(), ui_Boot_Screen);
+}
+
+TEST(TickTest, CountsMillisecondsFromTheFirstCall) {
+    uint32_t first = custom_tick_get();
+    usleep(200000);
+    uint32_t later = custom_tick_get();
+    EXPECT_GE(later - first, 200u);
 }
 
 }  // namespace

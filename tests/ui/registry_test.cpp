@@ -319,11 +319,4 @@ TEST_F(RegistryTest, SetTextRefusesUnknownNamesAndNonLabels) {
               &ui_img_1318103182);
 }
 
-TEST(TickTest, CountsMillisecondsFromTheFirstCall) {
-    uint32_t first = custom_tick_get();
-    usleep(200000);
-    uint32_t later = custom_tick_get();
-    EXPECT_GE(later - first, 200u);
-}
-
 }  // namespace

@@ -1,73 +1,36 @@
 #include "ui_harness.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
 #include <cstring>
 
+#include "lvgl_host.h"
 #include "screen.h"
 
 namespace uitest {
 
-static lv_color_t draw_pixels[144000];
-static lv_disp_draw_buf_t draw_buf;
-static lv_disp_drv_t disp_drv;
-static lv_indev_drv_t indev_drv;
-static uint16_t framebuffer[PANEL_W * PANEL_H];
-static unsigned flush_count = 0;
-
-static int pointer_x = 0;
-static int pointer_y = 0;
-static bool pointer_down = false;
-static unsigned read_count = 0;
-static bool started = false;
+static lvgl_test::TestDisplay *display = nullptr;
+static lvgl_test::TestPointer *pointer = nullptr;
 static lv_obj_t *screen_after_start = nullptr;
 
-static void memory_flush(lv_disp_drv_t *drv, const lv_area_t *area, lv_color_t *colors) {
-    int w = area->x2 - area->x1 + 1;
-    for (int y = area->y1; y <= area->y2; y++) {
-        for (int x = area->x1; x <= area->x2; x++) {
-            lv_color_t c = colors[(y - area->y1) * w + (x - area->x1)];
-            if (x >= 0 && x < PANEL_W && y >= 0 && y < PANEL_H) {
-                framebuffer[y * PANEL_W + x] = c.full;
-            }
-        }
-    }
-    flush_count++;
-    lv_disp_flush_ready(drv);
-}
+// The tick moves only when the harness runs the toolkit, in steps shorter
+// than the toolkit's refresh and input read periods.
+static const uint32_t TICK_STEP_MS = 2;
 
 // The touch controller reports panel coordinates; logical (x, y) lies at
 // panel (239 - y, x) on a display turned by 270 degrees.
-static void scripted_read(lv_indev_drv_t *, lv_indev_data_t *data) {
-    data->point.x = (lv_coord_t)(PANEL_W - 1 - pointer_y);
-    data->point.y = (lv_coord_t)pointer_x;
-    data->state = pointer_down ? LV_INDEV_STATE_PRESSED : LV_INDEV_STATE_RELEASED;
-    read_count++;
+static void set_pointer(int x, int y, bool down) {
+    pointer->set(PANEL_W - 1 - y, x, down);
 }
 
 void start(void) {
-    if (started) {
+    if (display != nullptr) {
         return;
     }
-    started = true;
     lv_init();
-    lv_disp_draw_buf_init(&draw_buf, draw_pixels, nullptr, 144000);
-    lv_disp_drv_init(&disp_drv);
-    disp_drv.hor_res = PANEL_W;
-    disp_drv.ver_res = PANEL_H;
-    disp_drv.draw_buf = &draw_buf;
-    disp_drv.flush_cb = memory_flush;
-    disp_drv.rotated = LV_DISP_ROT_270;
-    disp_drv.sw_rotate = 1;
-    lv_disp_drv_register(&disp_drv);
-
-    lv_indev_drv_init(&indev_drv);
-    indev_drv.type = LV_INDEV_TYPE_POINTER;
-    indev_drv.read_cb = scripted_read;
-    lv_indev_drv_register(&indev_drv);
-
+    // The product's display settings: the whole panel twice over, turned in
+    // software.
+    display = new lvgl_test::TestDisplay(PANEL_W, PANEL_H, LV_DISP_ROT_270, 144000);
+    pointer = new lvgl_test::TestPointer();
+    set_pointer(0, 0, false);
     init_screens();
     screen_after_start = lv_scr_act();
     pump(50);
@@ -78,45 +41,44 @@ lv_obj_t *first_screen(void) {
 }
 
 void pump(int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        lv_timer_handler();
-        usleep(2000);
-    } while (std::chrono::steady_clock::now() < end);
+    lvgl_test::run_for((uint32_t)ms, TICK_STEP_MS);
 }
 
 bool pump_until(const std::function<bool()> &cond, int timeout_ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    uint32_t end = lvgl_test::tick() + (uint32_t)timeout_ms;
     while (!cond()) {
-        if (std::chrono::steady_clock::now() >= end) {
+        if (lvgl_test::tick() >= end) {
             return false;
         }
-        lv_timer_handler();
-        usleep(2000);
+        lvgl_test::run_for(TICK_STEP_MS, TICK_STEP_MS);
     }
     return true;
 }
 
 static void wait_for_read(void) {
-    unsigned seen = read_count;
-    pump_until([&] { return read_count >= seen + 1; });
+    unsigned seen = pointer->reads();
+    pump_until([&] { return pointer->reads() >= seen + 1; });
 }
+
+static int pointer_x = 0;
+static int pointer_y = 0;
 
 void press(int x, int y) {
     pointer_x = x;
     pointer_y = y;
-    pointer_down = true;
+    set_pointer(x, y, true);
     wait_for_read();
 }
 
 void move_to(int x, int y) {
     pointer_x = x;
     pointer_y = y;
+    set_pointer(x, y, true);
     wait_for_read();
 }
 
 void release(void) {
-    pointer_down = false;
+    set_pointer(pointer_x, pointer_y, false);
     wait_for_read();
 }
 
@@ -154,13 +116,13 @@ void show(lv_obj_t *scr) {
 
 void redraw(void) {
     lv_obj_invalidate(lv_scr_act());
-    unsigned seen = flush_count;
-    pump_until([&] { return flush_count > seen; });
+    size_t seen = display->flushes().size();
+    pump_until([&] { return display->flushes().size() > seen; });
     pump(20);
 }
 
 uint16_t pixel(int x, int y) {
-    return framebuffer[x * PANEL_W + (PANEL_W - 1 - y)];
+    return display->logical_px(x, y);
 }
 
 static uint32_t glyph_id(const lv_font_fmt_txt_dsc_t *dsc, uint32_t letter) {

@@ -1,6 +1,7 @@
 // Headless host for the screens: the product's display settings (240 x 300
 // panel turned by 270 degrees in software) flushed into memory, a scripted
-// pointer, and helpers to drive LVGL's timers from a test.
+// pointer, and helpers to drive LVGL's timers from a test on a tick the
+// harness advances (no waiting on the wall clock).
 #pragma once
 
 #include <cstdint>
@@ -23,9 +24,10 @@ void start(void);
 // The screen that was active right after start-up.
 lv_obj_t *first_screen(void);
 
-// Runs LVGL's timers for about `ms` milliseconds of wall time.
+// Runs LVGL's timers through `ms` milliseconds of tick.
 void pump(int ms);
-// Runs LVGL's timers until `cond` holds or `timeout_ms` passes; returns cond.
+// Runs LVGL's timers until `cond` holds or `timeout_ms` of tick pass; returns
+// cond.
 bool pump_until(const std::function<bool()> &cond, int timeout_ms = 5000);
 
 // Scripted pointer, in logical coordinates. Each call returns once the
