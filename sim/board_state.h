@@ -58,6 +58,9 @@ struct Counters {
     std::uint64_t frames_dropped;
     std::uint64_t touch_events;
     std::uint64_t touch_events_read;
+    // Reads of the touch device, with events or not. The UI thread reads it
+    // once every input period, so this also counts the passes of its loop.
+    std::uint64_t touch_reads;
     std::uint64_t faults_injected;
     std::uint64_t sockets_remapped;
 };

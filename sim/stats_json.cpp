@@ -78,6 +78,7 @@ std::string stats_json(Board &board) {
         {"frames_dropped", &c.frames_dropped},
         {"touch_events", &c.touch_events},
         {"touch_events_read", &c.touch_events_read},
+        {"touch_reads", &c.touch_reads},
         {"fb_opens", &c.opens[kFb]},
         {"faults_injected", &c.faults_injected},
         {"sockets_remapped", &c.sockets_remapped},

@@ -78,6 +78,7 @@ ssize_t TouchDevice::read(int, void *buf, size_t count) {
     if (buf == nullptr)
         return -EFAULT;
     const size_t capacity = count / sizeof(input_event);
+    board().count(board().state().counters.touch_reads);
     for (;;) {
         const std::uint32_t generation = board().generation();
         std::vector<input_event> out;

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <thread>
-
 #include "board.h"
 
 namespace {
@@ -29,10 +27,35 @@ class Touch : public ::testing::Test {
                                        R"(, "params": {"obj": "ui_)" + screen + "\"}}",
                                    seq, 10000);
         ASSERT_TRUE(reply);
-        settle();
+        // Loaded without animation: drawn by the next refresh.
+        ui_passes(kRefreshReads);
     }
-    // Two refresh periods and any 200 ms screen animation, with room to spare.
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }
+    // The UI thread reads the touch device once an input period (10 ms of
+    // its tick), so the simulator's count of those reads tells how far the
+    // UI has run, however slow the machine.
+    void ui_passes(long long reads) {
+        long long from = board_->sim_counter("touch_reads");
+        ASSERT_TRUE(
+            wait_until([&] { return board_->sim_counter("touch_reads") >= from + reads; }, 10000));
+    }
+    // After a gesture that must change nothing: every event read, then time
+    // for the longest screen animation (200 ms) to end and be drawn.
+    void settle() {
+        ASSERT_TRUE(wait_until(
+            [&] {
+                return board_->sim_counter("touch_events_read") >=
+                       board_->sim_counter("touch_events");
+            },
+            10000));
+        ui_passes(kAnimationReads);
+    }
+    // After a gesture that must lead to `expected`: true once the screen
+    // shows it.
+    bool shows(const std::string &expected) {
+        return wait_until([&] { return screenshot() == expected; }, 10000);
+    }
+    static constexpr long long kRefreshReads = 5;     // 40 ms and more: refresh periods of 10 ms
+    static constexpr long long kAnimationReads = 30;  // 290 ms and more
     std::string screenshot() {
         static int n = 0;
         std::string path = board_->root() + "/shot" + std::to_string(n++) + ".png";
@@ -59,28 +82,23 @@ TEST_F(Touch, GesturesAndButtonsNavigate) {
     settle();
     EXPECT_TRUE(screenshot() == boot) << "a right swipe left the Boot screen";
     board_->sim("swipe", {"250", "120", "50", "120"});
-    settle();
-    EXPECT_TRUE(screenshot() == settings) << "a left swipe on Boot did not open Settings";
+    EXPECT_TRUE(shows(settings)) << "a left swipe on Boot did not open Settings";
 
     // Settings: the Status button, then Status's back button, then Settings's
     // back button (the circle at the left of each header).
     board_->sim("tap", {"150", "101"});
-    settle();
-    EXPECT_TRUE(screenshot() == status) << "the Status button did not open Status";
+    EXPECT_TRUE(shows(status)) << "the Status button did not open Status";
     board_->sim("tap", {"60", "40"});
-    settle();
-    EXPECT_TRUE(screenshot() == settings) << "Status's back button did not return";
+    EXPECT_TRUE(shows(settings)) << "Status's back button did not return";
     board_->sim("tap", {"60", "40"});
-    settle();
-    EXPECT_TRUE(screenshot() == home) << "Settings's back button did not go Home";
+    EXPECT_TRUE(shows(home)) << "Settings's back button did not go Home";
 
     // Home: a short tap does nothing; a long press opens Settings.
     board_->sim("tap", {"150", "120"});
     settle();
     EXPECT_TRUE(screenshot() == home) << "a tap left the Home screen";
     board_->sim("press", {"150", "120", "700"});
-    settle();
-    EXPECT_TRUE(screenshot() == settings) << "a long press on Home did not open Settings";
+    EXPECT_TRUE(shows(settings)) << "a long press on Home did not open Settings";
 }
 
 }  // namespace
