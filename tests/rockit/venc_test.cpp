@@ -206,6 +206,10 @@ struct SizeCase {
     uint32_t width;
     uint32_t height;
     uint32_t bitrate;
+    // x264 preset, or "" for the library's own. What the large size tests is
+    // the framing and the pictures, not the preset: its fastest one keeps
+    // the check short.
+    const char *preset;
 };
 
 class RockitVencStream : public RockitVenc, public ::testing::WithParamInterface<SizeCase> {};
@@ -216,6 +220,7 @@ TEST_P(RockitVencStream, DecodesAsHighProfileWithOnePacketPerFrame) {
     }
     const SizeCase size = GetParam();
     constexpr uint32_t kFrames = 64;  // past the second GOP start
+    ScopedEnv preset("ROCKIT_X264_PRESET", size.preset);
     create_and_start(product_attr(size.width, size.height, size.bitrate));
     std::vector<Packet> packets = encode(size.width, size.height, kFrames);
     ASSERT_EQ(packets.size(), kFrames);
@@ -308,7 +313,8 @@ TEST_P(RockitVencStream, DecodesAsHighProfileWithOnePacketPerFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RockitVencStream,
-                         ::testing::Values(SizeCase{640, 480, 296}, SizeCase{1920, 1080, 2000}),
+                         ::testing::Values(SizeCase{640, 480, 296, ""},
+                                           SizeCase{1920, 1080, 2000, "ultrafast"}),
                          [](const ::testing::TestParamInfo<SizeCase> &info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
@@ -805,14 +811,19 @@ TEST(RockitVencFaults, InjectedCodesAppearInOrder) {
         note(RK_MPI_VENC_CreateChn(kChn, &attr));
         VENC_RECV_PIC_PARAM_S recv = {-1};
         note(RK_MPI_VENC_StartRecvFrame(kChn, &recv));
+        int frames_taken = 0;
         for (uint32_t i = 0; i < 3; ++i) {
             VIDEO_FRAME_INFO_S frame = product_frame(block, 640, 480, i, i);
-            note(RK_MPI_VENC_SendFrame(kChn, &frame, kLongWait));
+            RK_S32 ret = RK_MPI_VENC_SendFrame(kChn, &frame, kLongWait);
+            note(ret);
+            frames_taken += ret == RK_SUCCESS;
         }
         for (int i = 0; i < 3; ++i) {
             VENC_PACK_S pack;
             VENC_STREAM_S stream = {&pack, 0, 0};
-            RK_S32 ret = RK_MPI_VENC_GetStream(kChn, &stream, 2000);
+            // A packet is owed for every frame taken: wait for those; past
+            // them none can come, so there is nothing to wait for.
+            RK_S32 ret = RK_MPI_VENC_GetStream(kChn, &stream, i < frames_taken ? kLongWait : 0);
             note(ret);
             if (ret == RK_SUCCESS) {
                 RK_MPI_VENC_ReleaseStream(kChn, &stream);
