@@ -17,6 +17,7 @@ namespace sim_test {
 namespace {
 
 TEST(Framebuffer, DescribesA240By300Rgb565Panel) {
+    const long long opens = board_counter("fb_opens");
     Fd fd(::open("/dev/fb0", O_RDWR));
     ASSERT_GE(fd.get(), 0) << std::strerror(errno);
     fb_fix_screeninfo fix{};
@@ -42,7 +43,7 @@ TEST(Framebuffer, DescribesA240By300Rgb565Panel) {
     EXPECT_EQ(io(fd.get(), FBIOBLANK, 99).error, EINVAL);
     fb_var_screeninfo pan{};
     EXPECT_EQ(::ioctl(fd.get(), FBIOPAN_DISPLAY, &pan), 0);
-    EXPECT_EQ(board_counter("fb_opens"), 1);
+    EXPECT_EQ(board_counter("fb_opens"), opens + 1);
 }
 
 TEST(Framebuffer, ScreenshotShowsWhatWasDrawnUpright) {

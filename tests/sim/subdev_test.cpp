@@ -221,6 +221,11 @@ TEST(SubdevEdid, AWrittenEdidIsReadBackAndLowersTheCount) {
     EXPECT_EQ(too_many.blocks, 2u);
     EXPECT_GE(board_counter("edid_writes"), 1);
     EXPECT_GE(board_counter("edid_reads"), 1);
+    // The board's own EDID back, for the tests that read it.
+    std::vector<std::uint8_t> builtin(tavrin_sim::builtin_edid().begin(),
+                                      tavrin_sim::builtin_edid().end());
+    v4l2_edid restore{0, 0, 2, {}, builtin.data()};
+    EXPECT_EQ(::ioctl(fd.get(), VIDIOC_SUBDEV_S_EDID, &restore), 0);
 }
 
 TEST(SubdevLog, StatusReportGoesToTheKernelLog) {
@@ -241,6 +246,9 @@ TEST(SubdevLog, StatusReportGoesToTheKernelLog) {
 
 TEST(KernelLog, ReadAllHandsOutRecentWholeLines) {
     EXPECT_EQ(klogctl(10, nullptr, 0), 128 * 1024);
+    // The newest line, the receiver's notice that the input is gone, is 93
+    // bytes: it fits whole, the line before it does not.
+    ASSERT_EQ(board_tool("signal", {"none"}).status, 0);
     char small[100];
     const int n = klogctl(3, small, sizeof small);
     ASSERT_GT(n, 0);
@@ -269,7 +277,8 @@ TEST(Faults, FailOpenAndKlogUntilCleared) {
     EXPECT_GE(open_subdev().get(), 0) << "one failure only";
 
     ASSERT_EQ(board_tool("fail", {"klogctl", "EPERM", "-1"}).status, 0);
-    char buf[64];
+    // Room for any line, whatever the log holds last.
+    char buf[4096];
     for (int i = 0; i < 3; ++i) {
         errno = 0;
         EXPECT_EQ(klogctl(3, buf, sizeof buf), -1);
