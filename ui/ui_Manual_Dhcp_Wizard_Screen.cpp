@@ -44,6 +44,98 @@ lv_obj_t *ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label = nullptr;
 lv_obj_t *ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm = nullptr;
 lv_obj_t *ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label = nullptr;
 
+// The keys share their looks through the toolkit's shared styles, set up
+// once: the key, the key held down, and the text of a digit key.
+static lv_style_t key_style;
+static lv_style_t key_pressed_style;
+static lv_style_t key_text_style;
+static lv_style_t digit_style;
+static lv_style_t digit_pressed_style;
+
+static void init_key_styles(void) {
+    static bool ready = false;
+    if (ready) {
+        return;
+    }
+    ready = true;
+    lv_style_init(&key_style);
+    lv_style_set_radius(&key_style, 8);
+    lv_style_set_bg_color(&key_style, lv_color_hex(0x262626));
+    lv_style_set_bg_opa(&key_style, 255);
+    lv_style_init(&key_pressed_style);
+    lv_style_set_radius(&key_pressed_style, 8);
+    lv_style_set_bg_color(&key_pressed_style, lv_color_hex(0x2E2E2E));
+    lv_style_set_bg_opa(&key_pressed_style, 255);
+    lv_style_init(&key_text_style);
+    lv_style_set_text_color(&key_text_style, lv_color_hex(0xFFFFFF));
+    lv_style_set_text_opa(&key_text_style, 255);
+    lv_style_init(&digit_style);
+    lv_style_set_text_font(&digit_style, &ui_font_Font_Book_20);
+    lv_style_init(&digit_pressed_style);
+    lv_style_set_text_color(&digit_pressed_style, lv_color_hex(0x808080));
+    lv_style_set_text_opa(&digit_pressed_style, 0);
+}
+
+// A row of the keypad: the keys share its width, the rows share the pad's
+// height.
+static lv_obj_t *keypad_row(lv_obj_t **handle) {
+    lv_obj_t *row = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_3);
+    *handle = row;
+    lv_obj_remove_style_all(row);
+    lv_obj_set_width(row, lv_pct(100));
+    lv_obj_set_flex_grow(row, 1);
+    lv_obj_set_align(row, LV_ALIGN_CENTER);
+    lv_obj_clear_flag(row, LV_OBJ_FLAG_CLICKABLE | LV_OBJ_FLAG_SCROLLABLE);
+    lv_obj_set_flex_flow(row, LV_FLEX_FLOW_ROW);
+    lv_obj_set_flex_align(row, LV_FLEX_ALIGN_SPACE_BETWEEN, LV_FLEX_ALIGN_START,
+                          LV_FLEX_ALIGN_START);
+    lv_obj_set_style_pad_row(row, 0, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_set_style_pad_column(row, 7, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    return row;
+}
+
+// A key growing to its share of `parent`, laid out along `flow`: it fills
+// the other direction.
+static lv_obj_t *key(lv_obj_t *parent, lv_flex_flow_t flow) {
+    lv_obj_t *button = lv_btn_create(parent);
+    if (flow == LV_FLEX_FLOW_ROW) {
+        lv_obj_set_height(button, lv_pct(100));
+    } else {
+        lv_obj_set_width(button, lv_pct(100));
+    }
+    lv_obj_set_flex_grow(button, 1);
+    lv_obj_set_align(button, LV_ALIGN_CENTER);
+    lv_obj_add_style(button, &key_style, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    lv_obj_add_style(button, &key_pressed_style, ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
+    return button;
+}
+
+// A key of a row showing `text`; its label goes to `label`.
+static lv_obj_t *digit_key(lv_obj_t *row, lv_obj_t **label, const char *text) {
+    lv_obj_t *button = key(row, LV_FLEX_FLOW_ROW);
+    lv_obj_add_style(button, &key_text_style, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    *label = lv_label_create(button);
+    lv_obj_set_width(*label, LV_SIZE_CONTENT);
+    lv_obj_set_height(*label, LV_SIZE_CONTENT);
+    lv_obj_set_align(*label, LV_ALIGN_CENTER);
+    lv_label_set_text(*label, text);
+    lv_obj_add_style(*label, &digit_pressed_style, ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
+    lv_obj_add_style(*label, &digit_style, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+    return button;
+}
+
+// The picture at the centre of a key.
+static lv_obj_t *key_icon(lv_obj_t *button, const lv_img_dsc_t *picture) {
+    lv_obj_t *icon = lv_img_create(button);
+    lv_obj_set_width(icon, LV_SIZE_CONTENT);
+    lv_obj_set_height(icon, LV_SIZE_CONTENT);
+    lv_obj_set_align(icon, LV_ALIGN_CENTER);
+    lv_obj_add_flag(icon, LV_OBJ_FLAG_ADV_HITTEST);
+    lv_obj_clear_flag(icon, LV_OBJ_FLAG_SCROLLABLE);
+    lv_img_set_src(icon, picture);
+    return icon;
+}
+
 void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     ui_Manual_Dhcp_Wizard_Screen = lv_obj_create(nullptr);
     lv_obj_add_flag(ui_Manual_Dhcp_Wizard_Screen, LV_OBJ_FLAG_OVERFLOW_VISIBLE);
@@ -153,504 +245,38 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
     lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_3, 7,
                                 ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
-    ui_Manual_Dhcp_Wizard_Container_4 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_3);
-    lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_4);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Container_4, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Container_4, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Container_4, LV_ALIGN_CENTER);
-    lv_obj_clear_flag(ui_Manual_Dhcp_Wizard_Container_4,
-                      LV_OBJ_FLAG_CLICKABLE | LV_OBJ_FLAG_SCROLLABLE);
-    lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_4, LV_FLEX_FLOW_ROW);
-    lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_4, LV_FLEX_ALIGN_SPACE_BETWEEN,
-                          LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_4, 0,
-                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_4, 7,
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+    init_key_styles();
+    lv_obj_t *row = keypad_row(&ui_Manual_Dhcp_Wizard_Container_4);
     ui_Manual_Dhcp_Wizard_Content_Number_Button_1 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_4);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, lv_color_hex(0x262626),
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_1,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, lv_color_hex(0x2E2E2E),
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_1, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_1);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label, "1");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label, "1");
     ui_Manual_Dhcp_Wizard_Content_Number_Button_2 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_4);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, lv_color_hex(0x262626),
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_2,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, lv_color_hex(0x2E2E2E),
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_2, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_2);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label, "2");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label, "2");
     ui_Manual_Dhcp_Wizard_Content_Number_Button_3 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_4);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, lv_color_hex(0x262626),
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_3,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, lv_color_hex(0x2E2E2E),
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_3, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_3);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label, "3");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
-    ui_Manual_Dhcp_Wizard_Container_5 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_3);
-    lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_5);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Container_5, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Container_5, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Container_5, LV_ALIGN_CENTER);
-    lv_obj_clear_flag(ui_Manual_Dhcp_Wizard_Container_5,
-                      LV_OBJ_FLAG_CLICKABLE | LV_OBJ_FLAG_SCROLLABLE);
-    lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_5, LV_FLEX_FLOW_ROW);
-    lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_5, LV_FLEX_ALIGN_SPACE_BETWEEN,
-                          LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_5, 0,
-                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_5, 7,
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label, "3");
+    row = keypad_row(&ui_Manual_Dhcp_Wizard_Container_5);
     ui_Manual_Dhcp_Wizard_Content_Number_Button_4 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_5);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, lv_color_hex(0x262626),
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_4,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, lv_color_hex(0x2E2E2E),
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_4, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_4);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label, "4");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label, "4");
     ui_Manual_Dhcp_Wizard_Content_Number_Button_5 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_5);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, lv_color_hex(0x262626),
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_5,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, lv_color_hex(0x2E2E2E),
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_5, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_5);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label, "5");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label, "5");
     ui_Manual_Dhcp_Wizard_Content_Number_Button_6 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_5);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, lv_color_hex(0x262626),
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_6,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, lv_color_hex(0x2E2E2E),
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_6, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_6);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label, "6");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
-    ui_Manual_Dhcp_Wizard_Container_6 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_3);
-    lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_6);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Container_6, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Container_6, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Container_6, LV_ALIGN_CENTER);
-    lv_obj_clear_flag(ui_Manual_Dhcp_Wizard_Container_6,
-                      LV_OBJ_FLAG_CLICKABLE | LV_OBJ_FLAG_SCROLLABLE);
-    lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_6, LV_FLEX_FLOW_ROW);
-    lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_6, LV_FLEX_ALIGN_SPACE_BETWEEN,
-                          LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_6, 0,
-                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_6, 7,
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label, "6");
+    row = keypad_row(&ui_Manual_Dhcp_Wizard_Container_6);
     ui_Manual_Dhcp_Wizard_Content_Number_Button_7 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_6);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, lv_color_hex(0x262626),
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_7,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, lv_color_hex(0x2E2E2E),
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_7, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_7);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label, "7");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label, "7");
     ui_Manual_Dhcp_Wizard_Content_Number_Button_8 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_6);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, lv_color_hex(0x262626),
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_8,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, lv_color_hex(0x2E2E2E),
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_8, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_8);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label, "8");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label, "8");
     ui_Manual_Dhcp_Wizard_Content_Number_Button_9 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_6);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, lv_color_hex(0x262626),
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_9,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, lv_color_hex(0x2E2E2E),
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_9, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_9);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label, "9");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
-    ui_Manual_Dhcp_Wizard_Container_7 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_3);
-    lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_7);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Container_7, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Container_7, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Container_7, LV_ALIGN_CENTER);
-    lv_obj_clear_flag(ui_Manual_Dhcp_Wizard_Container_7,
-                      LV_OBJ_FLAG_CLICKABLE | LV_OBJ_FLAG_SCROLLABLE);
-    lv_obj_set_flex_flow(ui_Manual_Dhcp_Wizard_Container_7, LV_FLEX_FLOW_ROW);
-    lv_obj_set_flex_align(ui_Manual_Dhcp_Wizard_Container_7, LV_FLEX_ALIGN_SPACE_BETWEEN,
-                          LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_START);
-    lv_obj_set_style_pad_row(ui_Manual_Dhcp_Wizard_Container_7, 0,
-                             ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_pad_column(ui_Manual_Dhcp_Wizard_Container_7, 7,
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label, "9");
+    row = keypad_row(&ui_Manual_Dhcp_Wizard_Container_7);
     ui_Manual_Dhcp_Wizard_Content_Number_Button_10 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_7);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_10,
-                              lv_color_hex(0x262626), ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_10,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_10,
-                              lv_color_hex(0x2E2E2E), ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_10, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_10);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label, ".");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label, ".");
     ui_Manual_Dhcp_Wizard_Content_Number_Button_11 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_7);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_11,
-                              lv_color_hex(0x262626), ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_11,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_11,
-                              lv_color_hex(0x2E2E2E), ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_11, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label =
-        lv_label_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_11);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label, LV_ALIGN_CENTER);
-    lv_label_set_text(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label, "0");
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label,
-                                lv_color_hex(0x808080),
-                                ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label, 0,
-                              ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_text_font(ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label,
-                               &ui_font_Font_Book_20, ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_12 =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_7);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_12,
-                              lv_color_hex(0x262626), ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_12,
-                                lv_color_hex(0xFFFFFF),
-                                ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_text_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 255,
-                              ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_12,
-                              lv_color_hex(0x2E2E2E), ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
+        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label, "0");
+    ui_Manual_Dhcp_Wizard_Content_Number_Button_12 = key(row, LV_FLEX_FLOW_ROW);
+    lv_obj_add_style(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, &key_text_style,
+                     ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     ui_Manual_Dhcp_Wizard_Content_Number_Button_12_Label =
-        lv_img_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_12);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_12_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_12_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_12_Label, LV_ALIGN_CENTER);
-    lv_obj_add_flag(ui_Manual_Dhcp_Wizard_Content_Number_Button_12_Label, LV_OBJ_FLAG_ADV_HITTEST);
-    lv_obj_clear_flag(ui_Manual_Dhcp_Wizard_Content_Number_Button_12_Label, LV_OBJ_FLAG_SCROLLABLE);
-    lv_img_set_src(ui_Manual_Dhcp_Wizard_Content_Number_Button_12_Label, &ui_img_1318103182);
+        key_icon(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, &ui_img_1318103182);
 
     ui_Manual_Dhcp_Wizard_Container_8 = lv_obj_create(ui_Manual_Dhcp_Wizard_Container_2);
     lv_obj_remove_style_all(ui_Manual_Dhcp_Wizard_Container_8);
@@ -668,67 +294,19 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
                                 ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_8);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel,
-                              lv_color_hex(0x262626), ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel,
-                              lv_color_hex(0x2E2E2E), ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
+        key(ui_Manual_Dhcp_Wizard_Container_8, LV_FLEX_FLOW_COLUMN);
     ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label =
-        lv_img_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label, LV_ALIGN_CENTER);
-    lv_obj_add_flag(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label,
-                    LV_OBJ_FLAG_ADV_HITTEST);
-    lv_obj_clear_flag(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label,
-                      LV_OBJ_FLAG_SCROLLABLE);
-    lv_img_set_src(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel_Label, &ui_img_2138704335);
+        key_icon(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, &ui_img_2138704335);
 
     ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm =
-        lv_btn_create(ui_Manual_Dhcp_Wizard_Container_8);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, lv_pct(100));
-    lv_obj_set_flex_grow(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 1);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, LV_ALIGN_CENTER);
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm,
-                              lv_color_hex(0x262626), ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
+        key(ui_Manual_Dhcp_Wizard_Container_8, LV_FLEX_FLOW_COLUMN);
     lv_obj_set_style_border_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm,
                                   lv_color_hex(0x000000),
                                   ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
     lv_obj_set_style_border_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 0,
                                 ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
-    lv_obj_set_style_radius(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 8,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_color(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm,
-                              lv_color_hex(0x2E2E2E), ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-    lv_obj_set_style_bg_opa(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, 255,
-                            ui_selector(LV_PART_MAIN, LV_STATE_PRESSED));
-
     ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label =
-        lv_img_create(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm);
-    lv_obj_set_width(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label, LV_SIZE_CONTENT);
-    lv_obj_set_height(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label, LV_SIZE_CONTENT);
-    lv_obj_set_align(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label, LV_ALIGN_CENTER);
-    lv_obj_add_flag(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label,
-                    LV_OBJ_FLAG_ADV_HITTEST);
-    lv_obj_clear_flag(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label,
-                      LV_OBJ_FLAG_SCROLLABLE);
-    lv_img_set_src(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm_Label, &ui_img_536642073);
+        key_icon(ui_Manual_Dhcp_Wizard_Content_Number_Button_Confirm, &ui_img_536642073);
 
     lv_obj_add_event_cb(ui_Manual_Dhcp_Wizard_Content_Number_Button_Cancel,
                         ui_event_Manual_Dhcp_Wizard_Content_Number_Button_Cancel, LV_EVENT_ALL,
