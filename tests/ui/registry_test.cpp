@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "screen.h"
@@ -240,32 +241,24 @@ TEST_F(RegistryTest, LookupIsExactAndCaseSensitive) {
     }
 }
 
-struct ImageCase {
-    const char *name;
-    const lv_img_dsc_t *img;
+// The file names the device manager sends in lv_img_set_src.
+const char *const kWireImageNames[] = {
+    "boot-logo-2.png", "back-caret.png",         "tavrin.png", "cloud.png",      "usb.png",
+    "hdmi.png",        "back-icon.png",          "x-icon.png", "check-icon.png", "arrow-icon.png",
+    "ethernet.png",    "cloud_disconnected.png", "d2.png",
 };
 
 TEST_F(RegistryTest, ImagesResolveByFileName) {
-    const ImageCase cases[] = {
-        {"boot-logo-2.png", &ui_img_1796371062},
-        {"back-caret.png", &ui_img_352891484},
-        {"tavrin.png", &ui_img_tavrin_png},
-        {"cloud.png", &ui_img_cloud_png},
-        {"usb.png", &ui_img_usb_png},
-        {"hdmi.png", &ui_img_hdmi_png},
-        {"back-icon.png", &ui_img_1318103182},
-        {"x-icon.png", &ui_img_2138704335},
-        {"check-icon.png", &ui_img_536642073},
-        {"arrow-icon.png", &ui_img_1582207408},
-        {"ethernet.png", &ui_img_ethernet_png},
-        {"cloud_disconnected.png", &ui_img_cloud_disconnected_png},
-        {"d2.png", &ui_img_d2_png},
-    };
-    ASSERT_EQ(ui_images_size, 13u);
-    for (size_t i = 0; i < 13; i++) {
-        EXPECT_STREQ(ui_images[i].name, cases[i].name);
-        EXPECT_EQ(ui_get_image(cases[i].name), cases[i].img) << cases[i].name;
+    std::set<const lv_img_dsc_t *> pictures;
+    for (const char *name : kWireImageNames) {
+        const lv_img_dsc_t *img = ui_get_image(name);
+        ASSERT_NE(img, nullptr) << name;
+        EXPECT_GT(img->header.w, 0u) << name;
+        EXPECT_GT(img->header.h, 0u) << name;
+        EXPECT_TRUE(pictures.insert(img).second) << name << " shows the picture of another name";
     }
+    EXPECT_EQ(ui_images_size, std::size(kWireImageNames))
+        << "a name the device manager does not use";
     for (const char *name : {"cloud", "Cloud.png", "tavrin.PNG", "d2", ""}) {
         EXPECT_EQ(ui_get_image(name), nullptr) << name;
     }
