@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <regex>
+#include <string>
 
 #include "board.h"
 
@@ -15,6 +17,10 @@ struct ModeCase {
     const char *stdout_has;  // nullptr: nothing checked
     const char *stderr_has;
 };
+
+void PrintTo(const ModeCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class CommandLine : public ::testing::TestWithParam<ModeCase> {};
 

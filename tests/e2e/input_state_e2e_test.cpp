@@ -1,5 +1,9 @@
 // The video_input_state event, byte-exact, for each state of the input.
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
 #include <signal.h>
 
 #include "board.h"
@@ -19,6 +23,10 @@ struct StateCase {
     std::string event;
     const char *line;
 };
+
+void PrintTo(const StateCase &c, std::ostream *os) {
+    *os << c.mode;
+}
 
 class InputState : public ::testing::TestWithParam<StateCase> {};
 

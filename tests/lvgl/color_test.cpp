@@ -1,6 +1,9 @@
 // RGB565 conversion and blending.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "lvgl.h"
 
 namespace {
@@ -9,6 +12,10 @@ struct HexCase {
     uint32_t rgb;
     uint16_t rgb565;
 };
+
+void PrintTo(const HexCase &c, std::ostream *os) {
+    *os << std::hex << "0x" << c.rgb;
+}
 
 class ColorHex : public ::testing::TestWithParam<HexCase> {};
 
@@ -41,6 +48,10 @@ struct MixCase {
     uint8_t mix;
     uint16_t out;
 };
+
+void PrintTo(const MixCase &c, std::ostream *os) {
+    *os << std::hex << "0x" << c.fg << " over 0x" << c.bg << std::dec << " mix " << (int)c.mix;
+}
 
 class ColorMix : public ::testing::TestWithParam<MixCase> {};
 

@@ -1,14 +1,17 @@
 // The framebuffer and evdev drivers, with the device calls replaced where no device exists.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <linux/fb.h>
 #include <linux/input.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -162,6 +165,19 @@ struct FailCase {
     const char *message;
     bool mapped;
 };
+
+// Test names stay plain text: only letters, digits and a few marks.
+std::string plain(const char *text) {
+    std::string out;
+    for (char c : std::string(text != nullptr ? text : "").substr(0, 40)) {
+        out += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+    }
+    return out.empty() ? "empty" : out;
+}
+
+void PrintTo(const FailCase &c, std::ostream *os) {
+    *os << plain(c.message);
+}
 
 class FbdevFailures : public FbdevTest, public ::testing::WithParamInterface<FailCase> {};
 

@@ -1,6 +1,8 @@
 // Pointer input: clicks, long presses, gestures, scrolling, waiting for release, hit testing.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "lvgl_env.h"
@@ -156,6 +158,10 @@ struct GestureCase {
     int dx, dy, samples;
     lv_dir_t dir;  // LV_DIR_NONE: no gesture expected
 };
+
+void PrintTo(const GestureCase &c, std::ostream *os) {
+    *os << "dx " << c.dx << " dy " << c.dy << " samples " << c.samples;
+}
 
 class Gestures : public InputTest, public ::testing::WithParamInterface<GestureCase> {};
 

@@ -2,6 +2,8 @@
 // alignment, checked against rectangles worked out by hand.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "lvgl_env.h"
@@ -51,6 +53,10 @@ struct MainCase {
     lv_flex_align_t place;
     std::vector<int> xs;
 };
+
+void PrintTo(const MainCase &c, std::ostream *os) {
+    *os << "place " << (int)c.place;
+}
 
 class FlexMainPlace : public LayoutTest, public ::testing::WithParamInterface<MainCase> {};
 
@@ -174,6 +180,10 @@ struct AlignCase {
     lv_align_t align;
     int x, y;  // Expected top-left relative to the parent
 };
+
+void PrintTo(const AlignCase &c, std::ostream *os) {
+    *os << "align " << (int)c.align;
+}
 
 class AlignOffsets : public LayoutTest, public ::testing::WithParamInterface<AlignCase> {};
 

@@ -1,6 +1,8 @@
 // Style lookup: state precedence, local over theme styles, inheritance, removal.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <type_traits>
 
 #include "lvgl_env.h"
@@ -48,6 +50,10 @@ struct PrecedenceCase {
     lv_state_t state;
     uint32_t expected;
 };
+
+void PrintTo(const PrecedenceCase &c, std::ostream *os) {
+    *os << "state " << std::hex << (unsigned)c.state;
+}
 
 class StylePrecedence : public LvglTest, public ::testing::WithParamInterface<PrecedenceCase> {};
 

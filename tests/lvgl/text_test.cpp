@@ -1,7 +1,9 @@
 // Text: measuring, wrapping, alignment, spacing, kerning and glyph decoding.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,19 @@ struct SizeCase {
     lv_coord_t line_space;
     int w, h;
 };
+
+// Test names stay plain text: only letters, digits and a few marks.
+std::string plain(const char *text) {
+    std::string out;
+    for (char c : std::string(text != nullptr ? text : "").substr(0, 40)) {
+        out += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+    }
+    return out.empty() ? "empty" : out;
+}
+
+void PrintTo(const SizeCase &c, std::ostream *os) {
+    *os << plain(c.text) << " in " << c.max_w;
+}
 
 class TextSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -94,6 +109,10 @@ struct AlignCase {
     const char *line0;
     const char *line2;
 };
+
+void PrintTo(const AlignCase &c, std::ostream *os) {
+    *os << "align " << (int)c.align;
+}
 
 class TextAlign : public TextDrawTest, public ::testing::WithParamInterface<AlignCase> {};
 

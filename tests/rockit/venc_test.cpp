@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +212,10 @@ struct SizeCase {
     // the check short.
     const char *preset;
 };
+
+void PrintTo(const SizeCase &c, std::ostream *os) {
+    *os << c.width << "x" << c.height << " at " << c.bitrate << " kbit/s";
+}
 
 class RockitVencStream : public RockitVenc, public ::testing::WithParamInterface<SizeCase> {};
 

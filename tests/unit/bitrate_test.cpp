@@ -1,6 +1,9 @@
 // The encoder's bit rate from the picture size and the quality factor.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "video.h"
 
 namespace {
@@ -10,6 +13,10 @@ struct RateCase {
     float q;
     double kbps;
 };
+
+void PrintTo(const RateCase &c, std::ostream *os) {
+    *os << c.width << "x" << c.height << " q" << c.q;
+}
 
 class Bitrate : public ::testing::TestWithParam<RateCase> {};
 

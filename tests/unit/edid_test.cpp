@@ -1,9 +1,12 @@
 // EDID helpers, hexadecimal conversion and the status-report extraction.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "ctrl_handlers.h"
@@ -17,6 +20,19 @@ struct HexCase {
     int result;
     std::vector<unsigned char> bytes;
 };
+
+// Test names stay plain text: only letters, digits and a few marks.
+std::string plain(const char *text) {
+    std::string out;
+    for (char c : std::string(text != nullptr ? text : "").substr(0, 40)) {
+        out += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+    }
+    return out.empty() ? "empty" : out;
+}
+
+void PrintTo(const HexCase &c, std::ostream *os) {
+    *os << plain(c.text) << " into " << c.capacity;
+}
 
 class HexToBytes : public ::testing::TestWithParam<HexCase> {};
 
@@ -108,6 +124,10 @@ struct StatusCase {
     const char *log;
     const char *report;
 };
+
+void PrintTo(const StatusCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class StatusReport : public ::testing::TestWithParam<StatusCase> {};
 

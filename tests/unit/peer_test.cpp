@@ -8,12 +8,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -273,6 +275,19 @@ struct PacketCase {
     std::optional<int> seq;
     bool event;
 };
+
+// Test names stay plain text: only letters, digits and a few marks.
+std::string plain(const char *text) {
+    std::string out;
+    for (char c : std::string(text != nullptr ? text : "").substr(0, 40)) {
+        out += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+    }
+    return out.empty() ? "empty" : out;
+}
+
+void PrintTo(const PacketCase &c, std::ostream *os) {
+    *os << plain(c.packet);
+}
 
 class PacketMembers : public testing::TestWithParam<PacketCase> {};
 
