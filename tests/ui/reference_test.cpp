@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lvgl.h"
+#include "lvgl_host.h"
 #include "ui.h"
 
 namespace {
@@ -23,28 +24,8 @@ constexpr uint32_t DRAW_BUF_PX = 144000;       // the product's draw buffer
 constexpr double MAX_DIFFERENT_SHARE = 0.005;
 constexpr int MAX_CHANNEL_DIFF = 16;
 
-uint16_t panel[PANEL_W * PANEL_H];
-uint32_t tick_ms = 0;
-lv_color_t draw_pixels[DRAW_BUF_PX];
-
-void panel_flush(lv_disp_drv_t *drv, const lv_area_t *area, lv_color_t *colors) {
-    int w = area->x2 - area->x1 + 1;
-    for (int y = area->y1; y <= area->y2; y++) {
-        for (int x = area->x1; x <= area->x2; x++) {
-            panel[y * PANEL_W + x] = colors[(y - area->y1) * w + (x - area->x1)].full;
-        }
-    }
-    lv_disp_flush_ready(drv);
-}
-
-}  // namespace
-
-// Still frames need no clock: time stands still for this test.
-extern "C" uint32_t custom_tick_get(void) {
-    return tick_ms;
-}
-
-namespace {
+// The product's panel and draw buffer; frames are still, so the host's tick stays put.
+lvgl_test::TestDisplay *display = nullptr;
 
 struct Rgb {
     uint8_t r, g, b;
@@ -53,7 +34,7 @@ struct Rgb {
 // Upright logical pixel (x, y) lies at panel pixel (239 - y, x); RGB565 widened to 8 bits by
 // repeating the top bits.
 Rgb shown(int x, int y) {
-    uint16_t c = panel[x * PANEL_W + (PANEL_W - 1 - y)];
+    uint16_t c = display->logical_px(x, y);
     unsigned r5 = c >> 11, g6 = (c >> 5) & 0x3F, b5 = c & 0x1F;
     return Rgb{(uint8_t)(r5 << 3 | r5 >> 2), (uint8_t)(g6 << 2 | g6 >> 4),
                (uint8_t)(b5 << 3 | b5 >> 2)};
@@ -102,18 +83,8 @@ const Case cases[] = {
 class ReferenceTest : public ::testing::TestWithParam<Case> {
    protected:
     static void SetUpTestSuite() {
-        static lv_disp_draw_buf_t draw_buf;
-        static lv_disp_drv_t drv;
         lv_init();
-        lv_disp_draw_buf_init(&draw_buf, draw_pixels, nullptr, DRAW_BUF_PX);
-        lv_disp_drv_init(&drv);
-        drv.hor_res = PANEL_W;
-        drv.ver_res = PANEL_H;
-        drv.draw_buf = &draw_buf;
-        drv.flush_cb = panel_flush;
-        drv.sw_rotate = 1;
-        drv.rotated = LV_DISP_ROT_270;
-        lv_disp_drv_register(&drv);
+        display = new lvgl_test::TestDisplay(PANEL_W, PANEL_H, LV_DISP_ROT_270, DRAW_BUF_PX);
         // The screens as they are built, before the product sets any text.
         ui_init();
     }
