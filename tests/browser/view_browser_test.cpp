@@ -192,18 +192,28 @@ TEST_F(LiveView, PageJoiningMidGroupFirstShowsTheKeyframeItAskedFor) {
     ASSERT_TRUE(std::regex_search(
         out, m, std::regex("sent after packet ([0-9]+): [^\n]*\"request_keyframe\"")));
     const long asked = std::stol(m[1]);
+    // The first picture shown is a keyframe. A busy browser may send its
+    // request late, so a regular keyframe can come first; the one asked for
+    // must still follow within a few frames of the request (frames already
+    // in the encoder and the socket come first), where a regular one would
+    // take up to 60.
+    long keyed = -1;
+    auto keyframe_after_request = [&] {
+        for (const Report &f : reports("frame")) {
+            if (f.num("key") == 1 && f.num("n") >= asked) {
+                keyed = static_cast<long>(f.num("n"));
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(wait_until(keyframe_after_request, 30000)) << failure_context();
     const Report first = reports("frame").front();
-    const long n = static_cast<long>(first.num("n"));
     EXPECT_EQ(first.num("key"), 1);
-    // The page asked as soon as it was connected (how soon depends on how
-    // busy the browser is), and the first picture shown is within a few
-    // frames of that request.
+    EXPECT_GE(first.num("n"), joined);
     EXPECT_GE(asked, joined);
-    EXPECT_GE(n, asked);
-    // A regular keyframe comes every 60 frames: one this close is the one
-    // asked for (frames already in the encoder and the socket come first).
-    EXPECT_LE(n, asked + 10) << "first picture at packet " << n << ", asked after " << asked
-                             << failure_context();
+    EXPECT_LE(keyed, asked + 10) << "keyframe at packet " << keyed << ", asked after " << asked
+                                 << failure_context();
 }
 
 TEST_F(LiveView, SwipeOnTheMirroredBootScreenBringsSettings) {
