@@ -3,7 +3,8 @@
 #   1. the whole suite on the normal build (build/);
 #   2. unit and end-to-end tests under AddressSanitizer and UBSan;
 #   3. the multi-threaded tests under ThreadSanitizer;
-#   4. short libFuzzer runs of the request handling path (clang).
+#   4. short libFuzzer runs of the request handling path (clang);
+#   5. the armhf build's tests under qemu-arm (scripts/test-armhf.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -74,6 +75,11 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 stage "libFuzzer: runs"
 run_ctest ctest --test-dir build-fuzz --output-on-failure -L fuzz --timeout $((fuzz_seconds * 4 + 60))
+
+stage "armhf: build"
+scripts/build-arm.sh
+stage "armhf (Cortex-A7 under qemu-arm): tests"
+run_ctest scripts/test-armhf.sh
 
 total=0
 for log in "$logs"/*.log; do
