@@ -11,5 +11,5 @@ scripts/install-arm-deps.sh
 # libwebsockets-dev cannot be installed for armhf beside the host's (both
 # ship a different /usr/include/lws_config.h), and it is host tooling.
 cmake -S . -B build-arm -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/armhf-toolchain.cmake" -DTAVRIN_VIEW=OFF ${ARM_CMAKE_FLAGS:-} >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/armhf-toolchain.cmake" -DTAVRIN_VIEW=OFF -DTAVRIN_BENCH=ON ${ARM_CMAKE_FLAGS:-} >/dev/null
 cmake --build build-arm -j "$jobs" "$@"

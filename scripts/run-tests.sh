@@ -47,11 +47,15 @@ run_ctest() {
 }
 ctest_runs=0
 
+# Line tables are all the sanitizers' reports need to name file and line,
+# and compile in much less time than full debug information.
+debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+
 stage "tests (build)"
 run_ctest ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer: build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=address,undefined \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=address,undefined \
   -DTAVRIN_BENCH=OFF >/dev/null
 # Only the programs of the labels this stage runs, and what they run.
 cmake --build build-asan -j "$jobs" --target tests_unit tests_sim tests_e2e tests_tsan
@@ -60,7 +64,7 @@ ASAN_OPTIONS=detect_leaks=1 run_ctest ctest --test-dir build-asan --output-on-fa
   --timeout 900 -L 'unit|e2e|sim|tsan'
 
 stage "ThreadSanitizer: build"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=thread \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=thread \
   -DTAVRIN_BENCH=OFF >/dev/null
 # Only the multi-threaded tests (label tsan) and what they run.
 cmake --build build-tsan -j "$jobs" --target tests_tsan
@@ -70,14 +74,14 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_thread_leaks=0" \
   run_ctest ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L tsan
 
 stage "libFuzzer (${fuzz_seconds}s per target): build"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_FUZZ=ON \
   -DTAVRIN_FUZZ_SECONDS="$fuzz_seconds" -DTAVRIN_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 stage "libFuzzer: runs"
 run_ctest ctest --test-dir build-fuzz --output-on-failure -L fuzz --timeout $((fuzz_seconds * 4 + 60))
 
 stage "armhf: build"
-scripts/build-arm.sh
+scripts/test-armhf.sh --build-only
 stage "armhf (Cortex-A7 under qemu-arm): tests"
 run_ctest scripts/test-armhf.sh
 
