@@ -1,7 +1,9 @@
 // The product's own bring-up, on a host that may have neither a framebuffer
 // nor the touch device: start-up goes on and leaves the screens ready.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/time.h>
+
+#include <cstdint>
 
 #include "screen.h"
 #include "ui.h"
@@ -23,11 +25,28 @@ TEST(InitLvglTest, LeavesBootScreenActiveAndStartUpTextsOnHome) {
     EXPECT_EQ(lv_scr_act(), ui_Boot_Screen);
 }
 
-TEST(TickTest, CountsMillisecondsFromTheFirstCall) {
-    uint32_t first = custom_tick_get();
-    usleep(200000);
-    uint32_t later = custom_tick_get();
-    EXPECT_GE(later - first, 200u);
+uint64_t wall_clock_ms() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return ((uint64_t)tv.tv_sec * 1000000 + (uint64_t)tv.tv_usec) / 1000;
+}
+
+// The tick moves with the wall clock in milliseconds: its step, read between
+// two clock readings, lies within them. Waits only for the tick's next step.
+TEST(TickTest, CountsWallClockMilliseconds) {
+    const uint64_t before_first = wall_clock_ms();
+    const uint32_t first = custom_tick_get();
+    const uint64_t after_first = wall_clock_ms();
+    uint32_t later = first;
+    uint64_t before = 0, after = 0;
+    while (later == first && wall_clock_ms() - after_first < 2000) {
+        before = wall_clock_ms();
+        later = custom_tick_get();
+        after = wall_clock_ms();
+    }
+    ASSERT_NE(later, first) << "the tick did not move in 2 s";
+    EXPECT_GE(later - first, before - after_first);
+    EXPECT_LE(later - first, after - before_first);
 }
 
 }  // namespace
