@@ -115,6 +115,15 @@ std::map<std::string, std::string> parse_keys(const std::string &text) {
     return keys;
 }
 
+// The packets one after another, as a raw H.264 stream file.
+void write_stream(const std::vector<Packet> &packets, const std::string &path) {
+    std::ofstream out(path, std::ios::binary);
+    for (const Packet &p : packets) {
+        out.write(reinterpret_cast<const char *>(p.bytes.data()),
+                  static_cast<std::streamsize>(p.bytes.size()));
+    }
+}
+
 class RockitVenc : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -256,13 +265,7 @@ TEST_P(RockitVencStream, DecodesAsHighProfileWithOnePacketPerFrame) {
     std::string dir = make_temp_dir();
     ASSERT_FALSE(dir.empty());
     std::string h264 = dir + "/stream.h264";
-    {
-        std::ofstream out(h264, std::ios::binary);
-        for (const Packet &p : packets) {
-            out.write(reinterpret_cast<const char *>(p.bytes.data()),
-                      static_cast<std::streamsize>(p.bytes.size()));
-        }
-    }
+    write_stream(packets, h264);
     bool ok = false;
     std::string probe = run_command(
         "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
@@ -347,13 +350,7 @@ TEST_P(RockitVencRate, TimingAndLevelFollowTheFrames) {
     ASSERT_EQ(packets.size(), kFrames);
     std::string dir = make_temp_dir();
     std::string h264 = dir + "/stream.h264";
-    {
-        std::ofstream out(h264, std::ios::binary);
-        for (const Packet &p : packets) {
-            out.write(reinterpret_cast<const char *>(p.bytes.data()),
-                      static_cast<std::streamsize>(p.bytes.size()));
-        }
-    }
+    write_stream(packets, h264);
     bool ok = false;
     std::string probe = run_command(
         "ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate,level "
