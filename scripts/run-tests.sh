@@ -40,58 +40,72 @@ stage() {
   stage_cpu=$cpu
   printf '\n==== %s ====\n' "$*"
 }
+# run_ctest TREE COMMAND...: a ctest run over TREE, whose cases are counted.
+# A program registered whole (TAVRIN_TEST_WHOLE_PROGRAMS) is one ctest test;
+# its report in TREE/test-reports/ gives the number of its cases.
+cases=0
 run_ctest() {
-  local log="$logs/$((++ctest_runs)).log"
+  local tree=$1 log="$logs/run.log" status tests report n
+  shift
+  rm -rf "$tree/test-reports"
   "$@" 2>&1 | tee "$log"
-  return "${PIPESTATUS[0]}"
+  status=${PIPESTATUS[0]}
+  tests=$(grep -Eo 'tests failed out of [0-9]+' "$log" | grep -Eo '[0-9]+$' || echo 0)
+  for report in "$tree"/test-reports/*.json; do
+    [[ -e $report ]] || continue
+    n=$(grep -m1 -Eo '"tests": [0-9]+' "$report" | grep -Eo '[0-9]+$')
+    tests=$((tests - 1 + n))
+  done
+  cases=$((cases + tests))
+  return "$status"
 }
-ctest_runs=0
 
 # Line tables are all the sanitizers' reports need to name file and line,
 # and compile in much less time than full debug information.
 debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 stage "tests (build)"
-run_ctest ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+run_ctest build ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
+# The sanitizer trees build the code under test. Programs that hold product
+# or simulator code (labels unit and sim) are built there; the end-to-end
+# programs (labels e2e and tsan) are only peers of the product, so the normal
+# tree's run against each sanitizer tree's product and simulator.
 stage "AddressSanitizer + UndefinedBehaviorSanitizer: build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=address,undefined \
-  -DTAVRIN_BENCH=OFF >/dev/null
-# Only the programs of the labels this stage runs, and what they run.
-cmake --build build-asan -j "$jobs" --target tests_unit tests_sim tests_e2e tests_tsan
+  -DTAVRIN_BENCH=OFF -DTAVRIN_TEST_WHOLE_PROGRAMS=ON >/dev/null
+cmake --build build-asan -j "$jobs" --target tests_unit tests_sim e2e_programs
 stage "AddressSanitizer + UndefinedBehaviorSanitizer: tests"
-ASAN_OPTIONS=detect_leaks=1 run_ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" \
-  --timeout 900 -L 'unit|e2e|sim|tsan'
+export ASAN_OPTIONS=detect_leaks=1
+run_ctest build-asan ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -L 'unit|sim'
+TAVRIN_TEST_BIN_DIR="$PWD/build-asan/bin" run_ctest build ctest --test-dir build --output-on-failure -j "$jobs" \
+  --timeout 900 -L 'e2e|tsan'
+unset ASAN_OPTIONS
 
 stage "ThreadSanitizer: build"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=thread \
   -DTAVRIN_BENCH=OFF >/dev/null
-# Only the multi-threaded tests (label tsan) and what they run.
-cmake --build build-tsan -j "$jobs" --target tests_tsan
+cmake --build build-tsan -j "$jobs" --target e2e_programs
 stage "ThreadSanitizer: tests"
-# The control, UI and signal-detection threads are never joined, by design.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_thread_leaks=0" \
-  run_ctest ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L tsan
+# The multi-threaded end-to-end tests (label tsan). The control, UI and
+# signal-detection threads are never joined, by design.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_thread_leaks=0" TAVRIN_TEST_BIN_DIR="$PWD/build-tsan/bin" \
+  run_ctest build ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900 -L tsan
 
 stage "libFuzzer (${fuzz_seconds}s per target): build"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_FUZZ=ON \
   -DTAVRIN_FUZZ_SECONDS="$fuzz_seconds" -DTAVRIN_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 stage "libFuzzer: runs"
-run_ctest ctest --test-dir build-fuzz --output-on-failure -L fuzz --timeout $((fuzz_seconds * 4 + 60))
+run_ctest build-fuzz ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz --timeout $((fuzz_seconds * 4 + 60))
 
 stage "armhf: build"
 scripts/test-armhf.sh --build-only
 stage "armhf (Cortex-A7 under qemu-arm): tests"
-run_ctest scripts/test-armhf.sh
+run_ctest build-arm scripts/test-armhf.sh
 
-total=0
-for log in "$logs"/*.log; do
-  n=$(grep -Eo 'tests failed out of [0-9]+' "$log" | grep -Eo '[0-9]+$' || echo 0)
-  total=$((total + n))
-done
 stage_end
 echo
 printf '%s\n' "${stage_lines[@]}"
 echo "all test stages passed"
-echo "total: $total passed, 0 failed"
+echo "total: $cases cases passed, 0 failed"

@@ -4,11 +4,16 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
 #include <regex>
 #include <stdexcept>
 
+// The programs under test are this tree's unless TAVRIN_TEST_BIN_DIR names
+// another's: the sanitizer stages run these peers against their own builds
+// of the product and the simulator.
 std::string bin_path(const std::string &name) {
-    return std::string(TAVRIN_BIN_DIR) + "/" + name;
+    const char *dir = std::getenv("TAVRIN_TEST_BIN_DIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : TAVRIN_BIN_DIR) + "/" + name;
 }
 
 Board::Board(BoardOptions options) : options_(std::move(options)) {
