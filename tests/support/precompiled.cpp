@@ -1,0 +1,2 @@
+// Nothing of its own: this file's target builds the precompiled GoogleTest
+// header that every test program reuses.
