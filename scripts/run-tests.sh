@@ -8,6 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# Most end-to-end cases wait on the product's timers and frames rather than
+# compute: their runs keep twice as many cases going as there are cores.
+waiting_jobs=$((jobs * 2))
 fuzz_seconds=${FUZZ_SECONDS:-30}
 
 # Every stage's ctest output is kept so the totals can be added up at the end.
@@ -65,7 +68,7 @@ run_ctest() {
 debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 stage "tests (build)"
-run_ctest build ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" --timeout 600
 
 # The sanitizer trees build the code under test. Programs that hold product
 # or simulator code (labels unit and sim) are built there; the end-to-end
@@ -78,7 +81,7 @@ cmake --build build-asan -j "$jobs" --target tests_unit tests_sim e2e_programs
 stage "AddressSanitizer + UndefinedBehaviorSanitizer: tests"
 export ASAN_OPTIONS=detect_leaks=1
 run_ctest build-asan ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -L 'unit|sim'
-TAVRIN_TEST_BIN_DIR="$PWD/build-asan/bin" run_ctest build ctest --test-dir build --output-on-failure -j "$jobs" \
+TAVRIN_TEST_BIN_DIR="$PWD/build-asan/bin" run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" \
   --timeout 900 -L 'e2e|tsan'
 unset ASAN_OPTIONS
 
@@ -90,7 +93,7 @@ stage "ThreadSanitizer: tests"
 # The multi-threaded end-to-end tests (label tsan). The control, UI and
 # signal-detection threads are never joined, by design.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_thread_leaks=0" TAVRIN_TEST_BIN_DIR="$PWD/build-tsan/bin" \
-  run_ctest build ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900 -L tsan
+  run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" --timeout 900 -L tsan
 
 stage "libFuzzer (${fuzz_seconds}s per target): build"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_FUZZ=ON \
