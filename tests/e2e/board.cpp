@@ -5,7 +5,6 @@
 #include <dirent.h>
 
 #include <cstdlib>
-#include <regex>
 #include <stdexcept>
 
 // The programs under test are this tree's unless TAVRIN_TEST_BIN_DIR names
@@ -84,12 +83,28 @@ std::optional<std::string> Board::reply(int timeout_ms) {
 }
 
 std::string json_member(const std::string &json, const std::string &name) {
-    std::regex re("\"" + name + "\": ?(\"[^\"]*\"|[^,}]*)");
-    std::smatch m;
-    if (std::regex_search(json, m, re)) {
-        return m[1];
+    const std::string key = "\"" + name + "\":";
+    size_t at = json.find(key);
+    if (at == std::string::npos) {
+        return "";
     }
-    return "";
+    at += key.size();
+    if (at < json.size() && json[at] == ' ') {
+        ++at;
+    }
+    if (at < json.size() && json[at] == '"') {
+        const size_t close = json.find('"', at + 1);
+        return close == std::string::npos ? "" : json.substr(at, close + 1 - at);
+    }
+    const size_t end = json.find_first_of(",}", at);
+    return json.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+long long json_number(const std::string &json, const std::string &name) {
+    const std::string text = json_member(json, name);
+    char *end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    return text.empty() || *end != '\0' ? -1 : value;
 }
 
 std::string Board::rockit_status() const {
@@ -97,13 +112,7 @@ std::string Board::rockit_status() const {
 }
 
 long long Board::sim_counter(const std::string &name) {
-    RunResult r = sim("stats");
-    std::regex re("\"" + name + "\": ?(-?[0-9]+)");
-    std::smatch m;
-    if (std::regex_search(r.out, m, re)) {
-        return std::stoll(m[1]);
-    }
-    return -1;
+    return json_number(sim("stats").out, name);
 }
 
 static int count_entries(const std::string &dir) {

@@ -53,5 +53,8 @@ class Board {
     std::unique_ptr<Process> proc_;
 };
 
-// Members of a flat JSON reply, for assertions.
+// Members of a flat JSON reply, for assertions: the first member of that
+// name, as written (a string keeps its quotes), or "" when there is none.
 std::string json_member(const std::string &json, const std::string &name);
+// The same member read as an integer, or -1 when it is missing or not one.
+long long json_number(const std::string &json, const std::string &name);

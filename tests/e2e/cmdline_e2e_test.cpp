@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <ostream>
-#include <regex>
 #include <string>
 
 #include "board.h"
@@ -85,10 +84,15 @@ TEST(CommandLineOutput, IoctlListingIsExactlyEightLinesAndTouchesNoDevice) {
               "TRANSMISSION_IOCTL_CLEAR_QUE: 43781\n");
     EXPECT_EQ(board.proc().err(), "");
     RunResult stats = board.sim("stats");
-    std::smatch opens;
-    ASSERT_TRUE(std::regex_search(stats.out, opens, std::regex("\"opens\":\\{[^}]*\\}")))
-        << stats.out;
-    EXPECT_FALSE(std::regex_search(opens.str(), std::regex(":[1-9]"))) << opens.str();
+    const size_t at = stats.out.find("\"opens\":{");
+    ASSERT_NE(at, std::string::npos) << stats.out;
+    const std::string opens = stats.out.substr(at, stats.out.find('}', at) + 1 - at);
+    // Every count of opens is 0.
+    for (size_t colon = opens.find(':'); colon != std::string::npos;
+         colon = opens.find(':', colon + 1)) {
+        EXPECT_FALSE(colon + 1 < opens.size() && opens[colon + 1] >= '1' && opens[colon + 1] <= '9')
+            << opens;
+    }
     EXPECT_EQ(board.sim_counter("sockets_remapped"), 0);
 }
 

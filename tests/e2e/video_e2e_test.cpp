@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <regex>
-
 #include "board.h"
 #include "video_support.h"
 
@@ -34,14 +32,7 @@ class Video : public ::testing::Test {
     void stop() {
         ASSERT_EQ(board_->stop(SIGTERM), 0) << board_->proc().out() << board_->proc().err();
     }
-    int blocks_free() {
-        std::smatch m;
-        std::string status = board_->rockit_status();
-        if (std::regex_search(status, m, std::regex("\"blocks_free\":([0-9]+)"))) {
-            return std::stoi(m[1]);
-        }
-        return -1;
-    }
+    int blocks_free() { return (int)json_number(board_->rockit_status(), "blocks_free"); }
 
     std::unique_ptr<Board> board_;
     std::string stream_;

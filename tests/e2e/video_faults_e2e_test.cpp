@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <regex>
 #include <thread>
 
 #include "board.h"
@@ -40,14 +39,7 @@ class VideoFault : public ::testing::TestWithParam<FaultCase> {
         return board_->proc().out().find(text) != std::string::npos ||
                board_->proc().err().find(text) != std::string::npos;
     }
-    int blocks_free() {
-        std::smatch m;
-        std::string status = board_->rockit_status();
-        if (std::regex_search(status, m, std::regex("\"blocks_free\":([0-9]+)"))) {
-            return std::stoi(m[1]);
-        }
-        return -1;
-    }
+    int blocks_free() { return (int)json_number(board_->rockit_status(), "blocks_free"); }
     std::unique_ptr<Board> board_;
 };
 
@@ -221,10 +213,8 @@ TEST(VideoCycles, TwoHundredRestartsFromTwoSidesLeakNothing) {
     // The restarts really happened: every one ends with this line.
     EXPECT_GE(board.proc().count_out("video streaming stopped\n"), kCycles / 2);
     // Streaming is off; what remains must be what was there before.
-    std::smatch m;
-    std::string status = board.rockit_status();
-    ASSERT_TRUE(std::regex_search(status, m, std::regex("\"blocks_free\":([0-9]+)")));
-    EXPECT_EQ(std::stoi(m[1]), 3) << status;
+    const std::string status = board.rockit_status();
+    EXPECT_EQ(json_number(status, "blocks_free"), 3) << status;
     EXPECT_TRUE(wait_until([&] { return board.thread_count() <= threads; }, 5000))
         << board.thread_count() << " threads, " << threads << " before";
     EXPECT_LE(board.fd_count(), fds);

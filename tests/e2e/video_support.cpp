@@ -1,10 +1,21 @@
 #include "video_support.h"
 
 #include <cstdio>
-#include <regex>
+#include <cstdlib>
+#include <utility>
 
 #include "process.h"
 #include "stripe.h"
+
+// The value of a key=value line of ffprobe's default output, or "".
+static std::string probe_value(const std::string &out, const std::string &key) {
+    size_t at = ("\n" + out).find("\n" + key + "=");
+    if (at == std::string::npos) {
+        return "";
+    }
+    at += key.size() + 1;
+    return out.substr(at, out.find('\n', at) - at);
+}
 
 StreamInfo probe_stream(const std::string &path) {
     RunResult r =
@@ -12,18 +23,13 @@ StreamInfo probe_stream(const std::string &path) {
                      "-show_entries", "stream=profile,width,height,nb_read_frames", "-of",
                      "default=noprint_wrappers=1", path});
     StreamInfo info;
-    std::smatch m;
-    if (std::regex_search(r.out, m, std::regex("profile=(.*)"))) {
-        info.profile = m[1];
-    }
-    if (std::regex_search(r.out, m, std::regex("width=([0-9]+)"))) {
-        info.width = std::stoi(m[1]);
-    }
-    if (std::regex_search(r.out, m, std::regex("height=([0-9]+)"))) {
-        info.height = std::stoi(m[1]);
-    }
-    if (std::regex_search(r.out, m, std::regex("nb_read_frames=([0-9]+)"))) {
-        info.frames = std::stoi(m[1]);
+    info.profile = probe_value(r.out, "profile");
+    for (auto [key, value] : {std::pair{"width", &info.width}, std::pair{"height", &info.height},
+                              std::pair{"nb_read_frames", &info.frames}}) {
+        const std::string text = probe_value(r.out, key);
+        if (!text.empty()) {
+            *value = std::atoi(text.c_str());
+        }
     }
     return info;
 }
@@ -32,9 +38,17 @@ std::vector<std::string> frame_sizes(const std::string &path) {
     RunResult r = run_command({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0",
                                "-show_entries", "frame=width,height", "-of", "csv=p=0", path});
     std::vector<std::string> sizes;
-    std::regex line("([0-9]+),([0-9]+)");
-    for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it) {
-        sizes.push_back((*it)[1].str() + "x" + (*it)[2].str());
+    size_t start = 0;
+    while (start < r.out.size()) {
+        size_t end = r.out.find('\n', start);
+        if (end == std::string::npos) {
+            end = r.out.size();
+        }
+        int width = 0, height = 0;
+        if (std::sscanf(r.out.c_str() + start, "%d,%d", &width, &height) == 2) {
+            sizes.push_back(std::to_string(width) + "x" + std::to_string(height));
+        }
+        start = end + 1;
     }
     return sizes;
 }
