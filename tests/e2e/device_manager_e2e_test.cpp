@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "board.h"
 #include "video_support.h"
@@ -116,6 +118,43 @@ TEST(DeviceManager, NothingStreamsOnceTheStopHasBegun) {
         EXPECT_EQ(after.find(line), std::string::npos) << line << " after the pool was destroyed";
     }
     EXPECT_EQ(board.proc().err().find("get mb blk failed!"), std::string::npos);
+}
+
+// The stop begins while replies and input-state events are being written
+// and requests are still queued. The control descriptor is read under the
+// lock that orders its close with those writes; an unlocked read of it is
+// a data race, which is what the ThreadSanitizer stage catches here.
+TEST(DeviceManager, StopWhileRepliesAndEventsAreWrittenRacesNothing) {
+    Board board;
+    board.start();
+    ASSERT_TRUE(board.peer().wait_event(20000));
+
+    std::atomic<int> replies{0};
+    std::thread stopper([&] {
+        const char *modes[] = {"800x600p60", "1280x720p60"};
+        for (int i = 0; i < 4 && wait_until([&] { return replies >= 100 * (i + 1); }, 20000); i++) {
+            board.sim("signal", {modes[i % 2]});
+        }
+        board.proc().signal(SIGTERM);
+    });
+    // Batches of requests the product answers while the stop comes: fewer
+    // than the socket holds, and every reply is read.
+    const std::string request = R"({"action": "get_edid", "seq": 1})";
+    bool open = true;
+    while (open) {
+        for (int i = 0; i < 20 && open; i++) {
+            open = board.peer().send_within(request, 2000);
+        }
+        for (int i = 0; i < 20 && open; i++) {
+            auto packet = board.peer().recv(2000);
+            open = packet.has_value();
+            replies += open;
+        }
+    }
+    stopper.join();
+    auto status = board.proc().wait(20000);
+    ASSERT_TRUE(status) << "the process did not end";
+    EXPECT_EQ(*status, 0) << board.proc().err();
 }
 
 }  // namespace
