@@ -246,32 +246,39 @@ void ui_Manual_Dhcp_Wizard_Screen_screen_init(void) {
                                 ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
 
     init_key_styles();
-    lv_obj_t *row = keypad_row(&ui_Manual_Dhcp_Wizard_Container_4);
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_1 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_1_Label, "1");
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_2 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_2_Label, "2");
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_3 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_3_Label, "3");
-    row = keypad_row(&ui_Manual_Dhcp_Wizard_Container_5);
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_4 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_4_Label, "4");
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_5 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_5_Label, "5");
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_6 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_6_Label, "6");
-    row = keypad_row(&ui_Manual_Dhcp_Wizard_Container_6);
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_7 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_7_Label, "7");
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_8 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_8_Label, "8");
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_9 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_9_Label, "9");
-    row = keypad_row(&ui_Manual_Dhcp_Wizard_Container_7);
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_10 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_10_Label, ".");
-    ui_Manual_Dhcp_Wizard_Content_Number_Button_11 =
-        digit_key(row, &ui_Manual_Dhcp_Wizard_Content_Number_Button_11_Label, "0");
+    // The keypad's rows, left to right; the last row ends with the
+    // backspace key, made below.
+    struct DigitKey {
+        lv_obj_t **button;
+        lv_obj_t **label;
+        const char *text;
+    };
+    struct KeypadRow {
+        lv_obj_t **row;
+        DigitKey keys[3];
+    };
+    // clang-format off
+#define DIGIT_KEY(n, text) {&ui_Manual_Dhcp_Wizard_Content_Number_Button_##n, &ui_Manual_Dhcp_Wizard_Content_Number_Button_##n##_Label, text}
+    // clang-format on
+    const KeypadRow rows[] = {
+        {&ui_Manual_Dhcp_Wizard_Container_4,
+         {DIGIT_KEY(1, "1"), DIGIT_KEY(2, "2"), DIGIT_KEY(3, "3")}},
+        {&ui_Manual_Dhcp_Wizard_Container_5,
+         {DIGIT_KEY(4, "4"), DIGIT_KEY(5, "5"), DIGIT_KEY(6, "6")}},
+        {&ui_Manual_Dhcp_Wizard_Container_6,
+         {DIGIT_KEY(7, "7"), DIGIT_KEY(8, "8"), DIGIT_KEY(9, "9")}},
+        {&ui_Manual_Dhcp_Wizard_Container_7, {DIGIT_KEY(10, "."), DIGIT_KEY(11, "0"), {}}},
+    };
+#undef DIGIT_KEY
+    lv_obj_t *row = nullptr;
+    for (const KeypadRow &r : rows) {
+        row = keypad_row(r.row);
+        for (const DigitKey &k : r.keys) {
+            if (k.button != nullptr) {
+                *k.button = digit_key(row, k.label, k.text);
+            }
+        }
+    }
     ui_Manual_Dhcp_Wizard_Content_Number_Button_12 = key(row, LV_FLEX_FLOW_ROW);
     lv_obj_add_style(ui_Manual_Dhcp_Wizard_Content_Number_Button_12, &key_text_style,
                      ui_selector(LV_PART_MAIN, LV_STATE_DEFAULT));
