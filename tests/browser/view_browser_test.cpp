@@ -40,7 +40,10 @@ std::vector<Report> parse_reports(const std::string &out) {
             continue;
         }
         Report r;
-        for (const auto &m : doc.GetObject()) {
+        // By index: comparing member iterators, as a range-for does, is
+        // ambiguous to clang under C++20 (-Wambiguous-reversed-operator).
+        for (rapidjson::SizeType i = 0; i < doc.MemberCount(); i++) {
+            const auto &m = doc.MemberBegin()[i];
             std::string name = m.name.GetString();
             if (m.value.IsNumber()) {
                 r.numbers[name] = m.value.GetDouble();

@@ -103,11 +103,12 @@ std::optional<int> packet_seq(std::string_view packet) {
     if (doc.HasParseError() || !doc.IsObject()) {
         return std::nullopt;
     }
-    auto it = doc.FindMember("seq");
-    if (it == doc.MemberEnd() || !it->value.IsInt()) {
+    // HasMember, not a comparison of member iterators: under C++20 those
+    // are ambiguous to clang (-Wambiguous-reversed-operator).
+    if (!doc.HasMember("seq") || !doc["seq"].IsInt()) {
         return std::nullopt;
     }
-    return it->value.GetInt();
+    return doc["seq"].GetInt();
 }
 
 bool is_event(std::string_view packet) {

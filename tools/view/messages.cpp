@@ -96,34 +96,40 @@ std::string sim_result_message(const std::string &command, int status, const std
     });
 }
 
+// The member `name` of `object`, or nullptr. HasMember, not a comparison of
+// member iterators: under C++20 those are ambiguous to clang
+// (-Wambiguous-reversed-operator).
+static const rapidjson::Value *member(const rapidjson::Value &object, const char *name) {
+    return object.HasMember(name) ? &object[name] : nullptr;
+}
+
 std::optional<PageMessage> parse_page_message(const char *data, std::size_t len) {
     rapidjson::Document doc;
     doc.Parse(data, len);
     if (doc.HasParseError() || !doc.IsObject()) {
         return std::nullopt;
     }
-    auto type = doc.FindMember("type");
-    if (type == doc.MemberEnd() || !type->value.IsString()) {
+    const rapidjson::Value *type = member(doc, "type");
+    if (type == nullptr || !type->IsString()) {
         return std::nullopt;
     }
     PageMessage m;
-    m.type = type->value.GetString();
+    m.type = type->GetString();
     if (m.type == "request") {
-        auto text = doc.FindMember("text");
-        if (text == doc.MemberEnd() || !text->value.IsString()) {
+        const rapidjson::Value *text = member(doc, "text");
+        if (text == nullptr || !text->IsString()) {
             return std::nullopt;
         }
-        m.text.assign(text->value.GetString(), text->value.GetStringLength());
+        m.text.assign(text->GetString(), text->GetStringLength());
     } else if (m.type == "sim") {
-        auto command = doc.FindMember("command");
-        auto args = doc.FindMember("args");
-        if (command == doc.MemberEnd() || !command->value.IsString() ||
-            (args != doc.MemberEnd() && !args->value.IsArray())) {
+        const rapidjson::Value *command = member(doc, "command");
+        const rapidjson::Value *args = member(doc, "args");
+        if (command == nullptr || !command->IsString() || (args != nullptr && !args->IsArray())) {
             return std::nullopt;
         }
-        m.command = command->value.GetString();
-        if (args != doc.MemberEnd()) {
-            for (const auto &a : args->value.GetArray()) {
+        m.command = command->GetString();
+        if (args != nullptr) {
+            for (const auto &a : args->GetArray()) {
                 if (a.IsString()) {
                     m.args.emplace_back(a.GetString(), a.GetStringLength());
                 } else if (a.IsInt64()) {
@@ -134,11 +140,11 @@ std::optional<PageMessage> parse_page_message(const char *data, std::size_t len)
             }
         }
     } else if (m.type == "clock") {
-        auto page = doc.FindMember("page");
-        if (page == doc.MemberEnd() || !page->value.IsNumber()) {
+        const rapidjson::Value *page = member(doc, "page");
+        if (page == nullptr || !page->IsNumber()) {
             return std::nullopt;
         }
-        m.page_ms = page->value.GetDouble();
+        m.page_ms = page->GetDouble();
     } else if (m.type == "report") {
         // Printed as one line: compact, whatever the page sent.
         rapidjson::StringBuffer buf;
