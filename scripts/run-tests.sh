@@ -13,7 +13,7 @@ jobs=$(nproc)
 waiting_jobs=$((jobs * 2))
 fuzz_seconds=${FUZZ_SECONDS:-30}
 
-# Every stage's ctest output is kept so the totals can be added up at the end.
+# Scratch space: the last ctest run's output, and the shell's times.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
@@ -73,7 +73,7 @@ run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" --
 # The sanitizer trees build the code under test. Programs that hold product
 # or simulator code (labels unit and sim) are built there; the end-to-end
 # programs (labels e2e and tsan) are only peers of the product, so the normal
-# tree's run against each sanitizer tree's product and simulator.
+# tree's programs run against each sanitizer tree's product and simulator.
 stage "AddressSanitizer + UndefinedBehaviorSanitizer: build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=address,undefined \
   -DTAVRIN_BENCH=OFF -DTAVRIN_TEST_WHOLE_PROGRAMS=ON >/dev/null
