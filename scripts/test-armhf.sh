@@ -9,9 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-# The tests' own tree: optimised without debug information, which takes
-# about a third less to compile than make build-arm's, and only the programs
-# the tests run. --build-only stops after the build.
+# The tests' own tree: the product and the stand-ins optimised without debug
+# information, which takes about a third less to compile than make
+# build-arm's, and only the programs the tests run. Under the emulator a
+# process is slow to start, so unit and sim programs run whole (see
+# tests/CMakeLists.txt). --build-only stops after the build.
 BUILD_TYPE=Release ARM_CMAKE_FLAGS="-DTAVRIN_BENCH=OFF -DCMAKE_C_FLAGS_RELEASE=-O1 -DCMAKE_CXX_FLAGS_RELEASE=-O1
   -DTAVRIN_TEST_WHOLE_PROGRAMS=ON" \
   scripts/build-arm.sh --target tests_unit tests_sim tests_e2e tests_tsan
