@@ -19,6 +19,7 @@
 #include "lv_drivers/display/fbdev.h"
 #include "lv_drivers/indev/evdev.h"
 #include "lvgl_env.h"
+#include "test_names.h"
 
 using namespace lvgl_test;
 
@@ -165,15 +166,6 @@ struct FailCase {
     const char *message;
     bool mapped;
 };
-
-// Test names stay plain text: only letters, digits and a few marks.
-std::string plain(const char *text) {
-    std::string out;
-    for (char c : std::string(text != nullptr ? text : "").substr(0, 40)) {
-        out += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
-    }
-    return out.empty() ? "empty" : out;
-}
 
 void PrintTo(const FailCase &c, std::ostream *os) {
     *os << plain(c.message);

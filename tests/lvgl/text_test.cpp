@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lvgl_env.h"
+#include "test_names.h"
 
 using namespace lvgl_test;
 
@@ -36,15 +37,6 @@ struct SizeCase {
     lv_coord_t line_space;
     int w, h;
 };
-
-// Test names stay plain text: only letters, digits and a few marks.
-std::string plain(const char *text) {
-    std::string out;
-    for (char c : std::string(text != nullptr ? text : "").substr(0, 40)) {
-        out += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
-    }
-    return out.empty() ? "empty" : out;
-}
 
 void PrintTo(const SizeCase &c, std::ostream *os) {
     *os << plain(c.text) << " in " << c.max_w;

@@ -124,6 +124,17 @@ void write_stream(const std::vector<Packet> &packets, const std::string &path) {
     }
 }
 
+// ffprobe's reading of the first video stream of `h264`: `options` before
+// -show_entries, `entries` to show. Empty, with *ok false, when it fails.
+std::map<std::string, std::string> probe_keys(const std::string &h264, const std::string &options,
+                                              const std::string &entries, bool *ok) {
+    std::string probe =
+        run_command("ffprobe -v error " + options + " -select_streams v:0 -show_entries " +
+                        entries + " -of default=nw=1 '" + h264 + "'",
+                    ok);
+    return *ok ? parse_keys(probe) : std::map<std::string, std::string>{};
+}
+
 class RockitVenc : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -267,13 +278,9 @@ TEST_P(RockitVencStream, DecodesAsHighProfileWithOnePacketPerFrame) {
     std::string h264 = dir + "/stream.h264";
     write_stream(packets, h264);
     bool ok = false;
-    std::string probe = run_command(
-        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-        "stream=codec_name,profile,width,height,nb_read_frames -of default=nw=1 '" +
-            h264 + "'",
-        &ok);
-    ASSERT_TRUE(ok) << probe;
-    auto keys = parse_keys(probe);
+    auto keys = probe_keys(h264, "-count_frames",
+                           "stream=codec_name,profile,width,height,nb_read_frames", &ok);
+    ASSERT_TRUE(ok) << "ffprobe failed on " << h264;
     EXPECT_EQ(keys["codec_name"], "h264");
     EXPECT_EQ(keys["profile"], "High");
     EXPECT_EQ(keys["width"], std::to_string(size.width));
@@ -352,13 +359,8 @@ TEST_P(RockitVencRate, TimingAndLevelFollowTheFrames) {
     std::string h264 = dir + "/stream.h264";
     write_stream(packets, h264);
     bool ok = false;
-    std::string probe = run_command(
-        "ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate,level "
-        "-of default=nw=1 '" +
-            h264 + "'",
-        &ok);
-    ASSERT_TRUE(ok) << probe;
-    auto keys = parse_keys(probe);
+    auto keys = probe_keys(h264, "", "stream=r_frame_rate,level", &ok);
+    ASSERT_TRUE(ok) << "ffprobe failed on " << h264;
     EXPECT_EQ(keys["r_frame_rate"], rate.frame_rate);
     EXPECT_EQ(keys["level"], rate.level);
     unlink(h264.c_str());

@@ -11,6 +11,7 @@
 
 #include "ctrl_handlers.h"
 #include "edid.h"
+#include "test_names.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ struct HexCase {
     int result;
     std::vector<unsigned char> bytes;
 };
-
-// Test names stay plain text: only letters, digits and a few marks.
-std::string plain(const char *text) {
-    std::string out;
-    for (char c : std::string(text != nullptr ? text : "").substr(0, 40)) {
-        out += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
-    }
-    return out.empty() ? "empty" : out;
-}
 
 void PrintTo(const HexCase &c, std::ostream *os) {
     *os << plain(c.text) << " into " << c.capacity;

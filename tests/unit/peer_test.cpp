@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "test_names.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -275,15 +277,6 @@ struct PacketCase {
     std::optional<int> seq;
     bool event;
 };
-
-// Test names stay plain text: only letters, digits and a few marks.
-std::string plain(const char *text) {
-    std::string out;
-    for (char c : std::string(text != nullptr ? text : "").substr(0, 40)) {
-        out += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
-    }
-    return out.empty() ? "empty" : out;
-}
 
 void PrintTo(const PacketCase &c, std::ostream *os) {
     *os << plain(c.packet);
