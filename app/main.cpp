@@ -3,8 +3,6 @@
 #include <getopt.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +10,7 @@
 
 #include "ctrl.h"
 #include "edid.h"
+#include "lifecycle.h"
 #include "media_log.h"
 #include "screen.h"
 #include "threads.h"
@@ -19,25 +18,8 @@
 
 static const char CTRL_SOCKET_PATH[] = "/var/run/tavrin_ctrl.sock";
 
-// The only stop request of the process: cleared once, by the first SIGINT or
-// SIGTERM.
-static std::atomic<bool> running{true};
-static_assert(std::atomic<bool>::is_always_lock_free);
-static std::atomic<int> stop_signal{0};
-
-// Only records the request: the stop sequence itself (printing, closing the
-// control connection, joining the streaming thread) is not async-signal-safe
-// and runs on the main thread once its sleep is cut short.
-static void handle_signal(int signum) {
-    bool expected = true;
-    if (!running.compare_exchange_strong(expected, false)) {
-        return;
-    }
-    stop_signal = signum;
-}
-
 static void run_stop_sequence(void) {
-    printf("Caught signal %d, stopping\n", stop_signal.load());
+    printf("Caught signal %d, stopping\n", stop_signal_number());
     stop_ctrl_loop();
     puts("Stopped control loop");
     video_shutdown();
@@ -86,10 +68,18 @@ static void occupy_standard_descriptors(void) {
     }
 }
 
+// A stop signal from the very start runs the stop sequence: the waits of
+// start-up (the connects to the device manager's sockets) give up when a
+// stop is requested, and start-up goes no further.
 static int service_mode(void) {
+    install_stop_handlers();
     init_lvgl();
 
     if (connect_ctrl_client(CTRL_SOCKET_PATH) != 0) {
+        if (stop_requested()) {
+            run_stop_sequence();
+            return 0;
+        }
         puts("can not connect to ctrl server");
         return -1;
     }
@@ -104,18 +94,15 @@ static int service_mode(void) {
         exit(-1);
     }
 
-    signal(SIGINT, handle_signal);
-    signal(SIGTERM, handle_signal);
-
     if (video_init() != 0) {
-        puts("Error initializing video");
-        return -1;
-    }
-    puts("video system inited");
-    video_start_streaming();
-
-    while (running) {
-        usleep(1000000);
+        if (!stop_requested()) {
+            puts("Error initializing video");
+            return -1;
+        }
+    } else {
+        puts("video system inited");
+        video_start_streaming();
+        wait_for_stop_request();
     }
     run_stop_sequence();
 

@@ -2,7 +2,9 @@
 #pragma once
 
 // Connects an AF_UNIX SOCK_SEQPACKET socket to `path` (cut to the 107 bytes
-// sun_path holds). On failure writes "can not create socket" or
+// sun_path holds), waiting while the listener has no room for it until a
+// stop is requested (lifecycle.h): then returns -1 with errno EINTR and
+// writes nothing. On failure writes "can not create socket" or
 // `connect_error` through perror and returns -1; else the descriptor.
 int connect_seqpacket(const char *path, const char *connect_error);
 

@@ -14,6 +14,7 @@
 #include <rk_mpi_sys.h>
 
 #include "edid.h"
+#include "lifecycle.h"
 #include "media_log.h"
 #include "threads.h"
 #include "video_internal.h"
@@ -90,7 +91,9 @@ static int buf_init(void) {
 
 int video_init(void) {
     if (connect_video_client(VIDEO_SOCKET_PATH) != 0) {
-        puts("can not connect to video socket");
+        if (!stop_requested()) {
+            puts("can not connect to video socket");
+        }
         return -1;
     }
     puts("Connected to video socket");

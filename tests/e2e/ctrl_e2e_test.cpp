@@ -2,6 +2,13 @@
 // the stop sequence and the end of the connection.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ostream>
 
 #include "board.h"
 
@@ -167,18 +174,8 @@ std::vector<std::string> lines_of(const std::string &text) {
     return lines;
 }
 
-// The lines of the stop sequence, in the order they must come.
-void expect_stop_lines(const std::string &out, int signum) {
-    std::vector<std::string> expected = {
-        "Caught signal " + std::to_string(signum) + ", stopping",
-        "Stopped control loop",
-        "video streaming stopped",
-        "Closed sub_dev_fd",
-        "Destroyed memory pool",
-        "Video system shut down",
-        "RK_MPI_SYS_Exit()",
-        "video system exited",
-    };
+// `expected` lines appear in `out` in this order.
+void expect_lines_in_order(const std::string &out, const std::vector<std::string> &expected) {
     auto lines = lines_of(out);
     size_t at = 0;
     for (const auto &want : expected) {
@@ -187,6 +184,20 @@ void expect_stop_lines(const std::string &out, int signum) {
         }
         ASSERT_LT(at, lines.size()) << "missing or out of order: " << want << "\n" << out;
     }
+}
+
+// The lines of the stop sequence, in the order they must come.
+void expect_stop_lines(const std::string &out, int signum) {
+    expect_lines_in_order(out, {
+                                   "Caught signal " + std::to_string(signum) + ", stopping",
+                                   "Stopped control loop",
+                                   "video streaming stopped",
+                                   "Closed sub_dev_fd",
+                                   "Destroyed memory pool",
+                                   "Video system shut down",
+                                   "RK_MPI_SYS_Exit()",
+                                   "video system exited",
+                               });
 }
 
 class StopSequence : public Ctrl, public ::testing::WithParamInterface<int> {};
@@ -207,7 +218,7 @@ TEST_P(StopSequence, RunsOnceInOrderAndExitsZero) {
     EXPECT_TRUE(board_->peer().ctrl_eof(1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSequence, ::testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Signals, StopSequence, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 TEST(StartUp, StandardInputClosedDoesNotLoseTheControlConnection) {
     BoardOptions options;
@@ -222,5 +233,74 @@ TEST(StartUp, StandardInputClosedDoesNotLoseTheControlConnection) {
     EXPECT_EQ(board.stop(SIGTERM), 0);
     expect_stop_lines(board.proc().out(), SIGTERM);
 }
+
+// ---- a stop while start-up waits ----
+
+// Connections the listener at `path` queues but nobody accepts, until its
+// backlog is full: a connect to it then waits.
+std::vector<int> fill_backlog(const std::string &path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    std::vector<int> fds;
+    for (;;) {
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+            EXPECT_EQ(errno, EAGAIN) << path;
+            if (fd >= 0) {
+                close(fd);
+            }
+            return fds;
+        }
+        fds.push_back(fd);
+    }
+}
+
+struct WaitCase {
+    const char *name;
+    const char *socket;        // the device manager's socket that takes no connection
+    long long connects_begun;  // the product's connects begun once it waits there
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const WaitCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class StopWhileStarting : public ::testing::TestWithParam<WaitCase> {};
+
+// The device manager listens but takes no connection; the process waits in
+// its connect. A stop signal ends the wait and runs the stop sequence.
+TEST_P(StopWhileStarting, EndsTheConnectWaitAndStops) {
+    const WaitCase &c = GetParam();
+    Board board;
+    std::vector<int> queued = fill_backlog(board.root() + "/var/run/" + c.socket);
+    ASSERT_FALSE(queued.empty());
+    board.start(false);
+    // The simulator counts each connect to a board socket as it begins.
+    ASSERT_TRUE(wait_until(
+        [&] { return board.sim_counter("sockets_remapped") >= c.connects_begun; }, 20000));
+    EXPECT_EQ(board.stop(SIGTERM), 0) << board.proc().out() << board.proc().err();
+    expect_lines_in_order(board.proc().out(), c.lines);
+    EXPECT_EQ(board.proc().out().find("can not connect"), std::string::npos);
+    EXPECT_EQ(board.proc().err().find("can not connect"), std::string::npos);
+    for (int fd : queued) {
+        close(fd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sockets, StopWhileStarting,
+    ::testing::Values(
+        WaitCase{"control",
+                 "tavrin_ctrl.sock",
+                 1,
+                 {"Caught signal 15, stopping", "Stopped control loop", "Video system shut down"}},
+        WaitCase{"video",
+                 "tavrin_video.sock",
+                 2,
+                 {"Caught signal 15, stopping", "Stopped control loop", "Video system shut down",
+                  "RK_MPI_SYS_Exit()", "video system exited"}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
