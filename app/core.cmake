@@ -5,6 +5,7 @@ add_library(tavrin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ctrl_device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ctrl_lvgl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_rate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lifecycle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/threads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unix_socket.cpp

@@ -270,7 +270,8 @@ void *run_video_stream(void *) {
     while (streaming_flag) {
         int32_t width = 0;
         int32_t height = 0;
-        if (!detected_size(&width, &height)) {
+        FrameRate rate = {0, 0};
+        if (!detected_format(&width, &height, &rate)) {
             usleep(SIGNAL_POLL_US);
             continue;
         }
@@ -309,7 +310,7 @@ void *run_video_stream(void *) {
             continue;
         }
         int bitrate = (int)calculate_bitrate(width, height, quality_factor.load());
-        int ret = venc_start(bitrate, bitrate * 2, width, height);
+        int ret = venc_start(bitrate, bitrate * 2, width, height, rate);
         if (ret != 0) {
             LOG_MPI_ERR("Set VENC parameters failed with %#x", ret);
             teardown(&cycle);

@@ -8,38 +8,53 @@
 #include <cstring>
 #include <mutex>
 
+#include "frame_rate.h"
 #include "video_internal.h"
 #include "video_state.h"
 
 // Written here, read by the streaming thread. A flag alone cannot publish
-// the two sizes: it may stay set across a change between two sizes, and the
-// reader would see the new width with the old height. So the three change
-// together under this lock.
+// the sizes and the rate: it may stay set across a change between two
+// formats, and the reader would see the new width with the old height or
+// rate. So all of them change together under this lock.
 static std::mutex detected_mutex;
 static bool detected_signal = false;
 static int32_t detected_width = 0;
 static int32_t detected_height = 0;
+static FrameRate detected_rate = {0, 0};
 
-bool detected_size(int32_t *width, int32_t *height) {
+bool detected_format(int32_t *width, int32_t *height, FrameRate *rate) {
     std::lock_guard<std::mutex> lock(detected_mutex);
     *width = detected_width;
     *height = detected_height;
+    *rate = detected_rate;
     return detected_signal;
 }
 
-static void store_detected(bool signal, int32_t width, int32_t height) {
+bool detected_size(int32_t *width, int32_t *height) {
+    FrameRate rate;
+    return detected_format(width, height, &rate);
+}
+
+static void store_detected(bool signal, int32_t width, int32_t height, FrameRate rate) {
     std::lock_guard<std::mutex> lock(detected_mutex);
     detected_signal = signal;
     if (signal) {
         detected_width = width;
         detected_height = height;
+        detected_rate = rate;
     }
 }
 
+static uint32_t total_width(const struct v4l2_bt_timings *bt) {
+    return bt->width + bt->hfrontporch + bt->hsync + bt->hbackporch;
+}
+
+static uint32_t total_height(const struct v4l2_bt_timings *bt) {
+    return bt->height + bt->vfrontporch + bt->vsync + bt->vbackporch;
+}
+
 static double frame_rate(const struct v4l2_bt_timings *bt) {
-    uint32_t total_width = bt->width + bt->hfrontporch + bt->hsync + bt->hbackporch;
-    uint32_t total_height = bt->height + bt->vfrontporch + bt->vsync + bt->vbackporch;
-    uint32_t total = total_width * total_height;
+    uint32_t total = total_width(bt) * total_height(bt);
     return (double)bt->pixelclock / (double)total;
 }
 
@@ -75,7 +90,8 @@ static void handle_timings(const struct v4l2_bt_timings *bt) {
     double fps = frame_rate(bt);
     printf("Frames per second: %.2f fps\n", fps);
 
-    store_detected(true, (int32_t)bt->width, (int32_t)bt->height);
+    store_detected(true, (int32_t)bt->width, (int32_t)bt->height,
+                   frame_rate_of(bt->pixelclock, total_width(bt), total_height(bt)));
 
     report_video_format(true, nullptr, (uint16_t)bt->width, (uint16_t)bt->height, fps);
 
@@ -111,7 +127,7 @@ void *run_detect_format(void *) {
         memset(&timings, 0, sizeof(timings));
         if (sub_dev_ioctl(VIDIOC_QUERY_DV_TIMINGS, &timings) < 0) {
             int err = errno;
-            store_detected(false, 0, 0);
+            store_detected(false, 0, 0, FrameRate{0, 0});
             if (!report_query_failure(err)) {
                 errno = err;
                 perror("error VIDIOC_QUERY_DV_TIMINGS");

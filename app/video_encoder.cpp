@@ -60,7 +60,7 @@ static uint32_t round_up_even(int32_t value) {
 }
 
 static void populate_venc_attr(VENC_CHN_ATTR_S *attr, int32_t bitrate, int32_t max_bitrate,
-                               int32_t width, int32_t height) {
+                               int32_t width, int32_t height, FrameRate rate) {
     memset(attr, 0, sizeof(*attr));
     attr->stVencAttr.enType = RK_VIDEO_ID_AVC;
     attr->stVencAttr.enPixelFormat = RK_FMT_YUV422_YUYV;
@@ -76,6 +76,12 @@ static void populate_venc_attr(VENC_CHN_ATTR_S *attr, int32_t bitrate, int32_t m
     attr->stRcAttr.stH264Vbr.u32Gop = VENC_GOP;
     attr->stRcAttr.stH264Vbr.u32BitRate = (uint32_t)bitrate;
     attr->stRcAttr.stH264Vbr.u32MaxBitRate = (uint32_t)max_bitrate;
+    // Left at 0 the rates are whatever the hardware assumes; the stream's
+    // timing and its rate control need the input's true rate.
+    attr->stRcAttr.stH264Vbr.u32SrcFrameRateNum = rate.num;
+    attr->stRcAttr.stH264Vbr.u32SrcFrameRateDen = rate.den;
+    attr->stRcAttr.stH264Vbr.fr32DstFrameRateNum = rate.num;
+    attr->stRcAttr.stH264Vbr.fr32DstFrameRateDen = rate.den;
 }
 
 static uint64_t monotonic_us(void) {
@@ -88,9 +94,10 @@ uint64_t venc_last_output_us(void) {
     return last_output_us;
 }
 
-int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height) {
+int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height,
+               FrameRate rate) {
     VENC_CHN_ATTR_S attr;
-    populate_venc_attr(&attr, bitrate, max_bitrate, width, height);
+    populate_venc_attr(&attr, bitrate, max_bitrate, width, height, rate);
     int ret = RK_MPI_VENC_CreateChn(VENC_CHANNEL, &attr);
     if (ret < 0) {
         LOG_MPI_ERR("error RK_MPI_VENC_CreateChn, %d", ret);

@@ -9,6 +9,7 @@
 
 #include <rk_comm_venc.h>
 
+#include "frame_rate.h"
 #include "video.h"
 
 // The one encoder channel.
@@ -23,8 +24,9 @@ extern std::atomic<bool> should_exit;
 // with respect to start and stop.
 void video_restart_streaming(const char *line);
 
-// The size of the last good timings, if the last query found good timings
-// (detected_signal); width and height always from the same query.
+// The size and frame rate of the last good timings, if the last query found
+// good timings (detected_signal); all of them always from the same query.
+bool detected_format(int32_t *width, int32_t *height, FrameRate *rate);
 bool detected_size(int32_t *width, int32_t *height);
 
 // Signal detection and capture thread bodies.
@@ -32,7 +34,9 @@ void *run_detect_format(void *arg);
 void *run_video_stream(void *arg);
 
 // The encoder channel of one capture cycle, on the streaming thread.
-int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height);
+// `rate` is the input's frame rate, given to the encoder as its source and
+// output rate (unknown, {0, 0}: the encoder's own assumption).
+int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height, FrameRate rate);
 int venc_stop(void);
 int venc_request_idr(void);
 // Monotonic time in microseconds of the encoder's last packet, or of the

@@ -1,5 +1,6 @@
 #include "video_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -31,6 +32,34 @@ StreamInfo probe_stream(const std::string &path) {
             *value = std::atoi(text.c_str());
         }
     }
+    return info;
+}
+
+std::vector<std::string> recorded_packets(const std::string &path,
+                                          const std::vector<uint32_t> &sizes) {
+    std::string bytes = read_file(path);
+    std::vector<std::string> packets;
+    size_t at = 0;
+    for (uint32_t len : sizes) {
+        packets.push_back(bytes.substr(std::min(at, bytes.size()), len));
+        at += len;
+    }
+    return packets;
+}
+
+bool starts_with_sps(const std::string &packet) {
+    static const std::string start = std::string("\0\0\0\1", 4);
+    return packet.size() > 4 && packet.compare(0, 4, start) == 0 && (packet[4] & 0x1f) == 7;
+}
+
+SequenceInfo probe_sequence(const std::string &path) {
+    RunResult r =
+        run_command({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                     "stream=r_frame_rate,level", "-of", "default=noprint_wrappers=1", path});
+    SequenceInfo info;
+    info.frame_rate = probe_value(r.out, "r_frame_rate");
+    std::string level = probe_value(r.out, "level");
+    info.level = level.empty() ? 0 : std::atoi(level.c_str());
     return info;
 }
 

@@ -14,6 +14,19 @@ struct StreamInfo {
 
 // ffprobe's view of a recorded H.264 elementary stream.
 StreamInfo probe_stream(const std::string &path);
+// The packets of a recording, cut by their lengths (as the peer received
+// them: Peer::video_packet_sizes()).
+std::vector<std::string> recorded_packets(const std::string &path,
+                                          const std::vector<uint32_t> &sizes);
+// A packet that begins a coded video sequence: its first unit is an SPS.
+bool starts_with_sps(const std::string &packet);
+// What the SPS of a stream says: the frame rate ("60/1", "60000/1001"; ""
+// without timing) and the level (40 for 4.0).
+struct SequenceInfo {
+    std::string frame_rate;
+    int level = 0;
+};
+SequenceInfo probe_sequence(const std::string &path);
 // Sizes of the decoded frames, in order ("WxH").
 std::vector<std::string> frame_sizes(const std::string &path);
 // Sequence numbers read from the capture stripe of every decoded frame
