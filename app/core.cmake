@@ -15,7 +15,7 @@ add_library(tavrin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/video_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_state.cpp)
 target_include_directories(tavrin_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tavrin_core PUBLIC tavrin_json tavrin_screen rockit Threads::Threads)
+target_link_libraries(tavrin_core PUBLIC tavrin_clock tavrin_json tavrin_screen rockit Threads::Threads)
 
 add_executable(tavrin-media ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(tavrin-media PRIVATE tavrin_core)

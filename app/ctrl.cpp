@@ -7,12 +7,13 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 
+#include "clock.h"
 #include "ctrl_handlers.h"
 #include "json.h"
 #include "threads.h"
@@ -154,19 +155,13 @@ static void *handle_client(void *) {
     return nullptr;
 }
 
-static long long monotonic_ms(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Writes one packet without ever blocking under the lock: the wait for room
 // happens outside it, so the close is never held up by a stalled peer and
 // wakes the wait at once (the shutdown makes the socket ready). A write to a
 // connection that is gone, or a packet dropped for want of room, is skipped
 // and 0 returned: there is nobody to tell, or the drop line tells.
 static int write_packet(int fd, const char *text, size_t len) {
-    long long deadline = monotonic_ms() + CTRL_WRITE_WAIT_MS;
+    uint64_t deadline = monotonic_ms() + CTRL_WRITE_WAIT_MS;
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
@@ -191,7 +186,7 @@ static int write_packet(int fd, const char *text, size_t len) {
             }
         }
         struct pollfd p = {fd, POLLOUT, 0};
-        long long left = deadline - monotonic_ms();
+        int64_t left = (int64_t)(deadline - monotonic_ms());
         poll(&p, 1, left > 0 ? (int)left : 0);
     }
 }

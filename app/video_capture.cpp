@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include <rk_mpi_mb.h>
 #include <rk_mpi_mmz.h>
 #include <rk_mpi_venc.h>
 
+#include "clock.h"
 #include "media_log.h"
 #include "video_internal.h"
 #include "video_pool.h"
@@ -29,8 +29,6 @@ enum {
     SEND_FRAME_RETRY_US = 1000,
 };
 
-static uint64_t get_us(void);
-
 // The encoder watchdog: frames go in but no packet has come out for this
 // long (the cycle's size is fixed, so the input is stable meanwhile): the
 // cycle is restarted. So many restarts within the window re-initialise the
@@ -44,7 +42,7 @@ static uint64_t stall_times[STALLS_BEFORE_REINIT];
 static int stall_count = 0;
 
 static void note_stall_restart(void) {
-    uint64_t now = get_us();
+    uint64_t now = monotonic_us();
     int kept = 0;
     for (int i = 0; i < stall_count; i++) {
         if (now - stall_times[i] < STALL_WINDOW_US) {
@@ -59,12 +57,6 @@ static void note_stall_restart(void) {
                STALLS_BEFORE_REINIT);
         video_reinit_media();
     }
-}
-
-static uint64_t get_us(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
 }
 
 // One capture cycle: the device, its size and the three buffers lent to it.
@@ -237,14 +229,14 @@ static bool stream_frames(CaptureCycle *cycle) {
 
         frame.stVFrame.pMbBlk = block;
         frame.stVFrame.u32TimeRef = (uint32_t)frame_counter;
-        frame.stVFrame.u64PTS = get_us();
+        frame.stVFrame.u64PTS = monotonic_us();
         send_frame(&frame);
         frame_counter++;
 
         if (ioctl(cycle->fd, VIDIOC_QBUF, &buf) < 0) {
             puts("failture VIDIOC_QBUF");
         }
-        if (get_us() - venc_last_output_us() > ENCODER_STALL_US) {
+        if (monotonic_us() - venc_last_output_us() > ENCODER_STALL_US) {
             puts(
                 "encoder gave no packet for 3 s while taking frames, restarting the capture "
                 "cycle");

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include <rk_mpi_mb.h>
 #include <rk_mpi_venc.h>
 
+#include "clock.h"
 #include "media_log.h"
 #include "threads.h"
 #include "unix_socket.h"
@@ -82,12 +82,6 @@ static void populate_venc_attr(VENC_CHN_ATTR_S *attr, int32_t bitrate, int32_t m
     attr->stRcAttr.stH264Vbr.u32SrcFrameRateDen = rate.den;
     attr->stRcAttr.stH264Vbr.fr32DstFrameRateNum = rate.num;
     attr->stRcAttr.stH264Vbr.fr32DstFrameRateDen = rate.den;
-}
-
-static uint64_t monotonic_us(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
 }
 
 uint64_t venc_last_output_us(void) {
