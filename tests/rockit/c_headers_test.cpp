@@ -68,6 +68,19 @@ static_assert(std::is_same_v<decltype(&RK_MPI_VENC_SendFrame),
 static_assert(std::is_same_v<decltype(&RK_MPI_VENC_GetStream),
                              RK_S32 (*)(VENC_CHN, VENC_STREAM_S *, RK_S32)>);
 static_assert(std::is_same_v<decltype(&RK_MPI_VENC_RequestIDR), RK_S32 (*)(VENC_CHN, RK_BOOL)>);
+static_assert(std::is_same_v<decltype(&RK_MPI_VENC_SetChnAttr),
+                             RK_S32 (*)(VENC_CHN, const VENC_CHN_ATTR_S *)>);
+static_assert(
+    std::is_same_v<decltype(&RK_MPI_VENC_GetChnAttr), RK_S32 (*)(VENC_CHN, VENC_CHN_ATTR_S *)>);
+static_assert(std::is_same_v<decltype(&RK_MPI_VENC_SetIntraRefresh),
+                             RK_S32 (*)(VENC_CHN, const VENC_INTRA_REFRESH_S *)>);
+static_assert(std::is_same_v<decltype(&RK_MPI_VENC_GetIntraRefresh),
+                             RK_S32 (*)(VENC_CHN, VENC_INTRA_REFRESH_S *)>);
+
+// Encoder controls: GOP modes and intra refresh.
+static_assert(VENC_GOPMODE_INIT == 0 && VENC_GOPMODE_NORMALP == 1 && VENC_GOPMODE_TSVC2 == 2 &&
+              VENC_GOPMODE_TSVC3 == 3 && VENC_GOPMODE_TSVC4 == 4 && VENC_GOPMODE_SMARTP == 5);
+static_assert(INTRA_REFRESH_ROW == 0 && INTRA_REFRESH_COLUMN == 1 && INTRA_REFRESH_BUTT == 2);
 
 // Member order, where the notes fix it.
 #define IN_ORDER(type, a, b) (offsetof(type, a) < offsetof(type, b))
@@ -99,6 +112,24 @@ static_assert(offsetof(VENC_H264_VBR_S, u32Gop) == 0 &&
               IN_ORDER(VENC_H264_VBR_S, u32Gop, u32BitRate) &&
               IN_ORDER(VENC_H264_VBR_S, u32BitRate, u32MaxBitRate) &&
               offsetof(VENC_H264_VBR_S, u32StatTime) + sizeof(RK_U32) == sizeof(VENC_H264_VBR_S));
+static_assert(IN_ORDER(VENC_H264_VBR_S, u32Gop, u32SrcFrameRateNum) &&
+              IN_ORDER(VENC_H264_VBR_S, u32SrcFrameRateNum, u32SrcFrameRateDen) &&
+              IN_ORDER(VENC_H264_VBR_S, u32SrcFrameRateDen, fr32DstFrameRateNum) &&
+              IN_ORDER(VENC_H264_VBR_S, fr32DstFrameRateNum, fr32DstFrameRateDen) &&
+              IN_ORDER(VENC_H264_VBR_S, fr32DstFrameRateDen, u32BitRate) &&
+              IN_ORDER(VENC_H264_VBR_S, u32MaxBitRate, u32MinBitRate) &&
+              IN_ORDER(VENC_H264_VBR_S, u32MinBitRate, u32StatTime));
+static_assert(IN_ORDER(VENC_CHN_ATTR_S, stVencAttr, stRcAttr) &&
+              IN_ORDER(VENC_CHN_ATTR_S, stRcAttr, stGopAttr) &&
+              offsetof(VENC_GOP_ATTR_S, enGopMode) == 0);
+static_assert(offsetof(VENC_INTRA_REFRESH_S, bRefreshEnable) == 0 &&
+              IN_ORDER(VENC_INTRA_REFRESH_S, bRefreshEnable, enIntraRefreshMode) &&
+              IN_ORDER(VENC_INTRA_REFRESH_S, enIntraRefreshMode, u32RefreshNum) &&
+              IN_ORDER(VENC_INTRA_REFRESH_S, u32RefreshNum, u32ReqIQp) &&
+              sizeof(VENC_INTRA_REFRESH_S) == 4 * sizeof(RK_U32));
+static_assert(std::is_same_v<decltype(VENC_INTRA_REFRESH_S::u32RefreshNum), RK_U32> &&
+              std::is_same_v<decltype(VENC_INTRA_REFRESH_S::u32ReqIQp), RK_U32> &&
+              std::is_same_v<decltype(VENC_INTRA_REFRESH_S::bRefreshEnable), RK_BOOL>);
 static_assert(offsetof(VENC_PACK_S, pMbBlk) == 0 && IN_ORDER(VENC_PACK_S, pMbBlk, u32Len) &&
               IN_ORDER(VENC_PACK_S, u32Len, u32DataNum) &&
               IN_ORDER(VENC_PACK_S, u32DataNum, stPackInfo));

@@ -51,8 +51,12 @@ typedef enum {
     VENC_RC_MODE_BUTT,
 } VENC_RC_MODE_E;
 
-// Frame rates: 0 in the source numerator means 30 frames/s; 0 in the
-// destination numerator means the source rate.
+// Frame rates (numerator / denominator, a denominator of 0 taken as 1): they
+// give the stream's SPS timing, its level and the rate control's budget per
+// picture; the time stamps of the frames do not. The real header documents
+// no default for a source numerator of 0; this stand-in then assumes 30
+// frames/s (see README.md). A destination numerator of 0 means the source
+// rate.
 typedef struct {
     RK_U32 u32Gop;  // frames from one IDR picture to the next
     RK_U32 u32SrcFrameRateNum;
@@ -64,15 +68,15 @@ typedef struct {
 } VENC_H264_CBR_S;
 
 typedef struct {
-    RK_U32 u32Gop;
+    RK_U32 u32Gop;  // 1..65536: frames from one IDR picture to the next
     RK_U32 u32SrcFrameRateNum;
     RK_U32 u32SrcFrameRateDen;
     RK_U32 fr32DstFrameRateNum;
     RK_U32 fr32DstFrameRateDen;
-    RK_U32 u32BitRate;     // average, kbit/s
-    RK_U32 u32MaxBitRate;  // ceiling, kbit/s
+    RK_U32 u32BitRate;     // average, kbit/s (2..200000)
+    RK_U32 u32MaxBitRate;  // ceiling, kbit/s (u32BitRate..200000)
     RK_U32 u32MinBitRate;  // accepted, unused
-    RK_U32 u32StatTime;    // accepted, unused
+    RK_U32 u32StatTime;    // seconds (1..60); accepted, unused
 } VENC_H264_VBR_S;
 
 typedef struct {
@@ -86,6 +90,10 @@ typedef struct {
 typedef enum {
     VENC_GOPMODE_INIT = 0,  // plain IDR and P pictures, the only mode supported
     VENC_GOPMODE_NORMALP = 1,
+    VENC_GOPMODE_TSVC2 = 2,
+    VENC_GOPMODE_TSVC3 = 3,
+    VENC_GOPMODE_TSVC4 = 4,
+    VENC_GOPMODE_SMARTP = 5,
     VENC_GOPMODE_BUTT,
 } VENC_GOP_MODE_E;
 
@@ -101,6 +109,22 @@ typedef struct {
     VENC_RC_ATTR_S stRcAttr;
     VENC_GOP_ATTR_S stGopAttr;
 } VENC_CHN_ATTR_S;
+
+typedef enum {
+    INTRA_REFRESH_ROW = 0,     // rows of macroblocks, top to bottom
+    INTRA_REFRESH_COLUMN = 1,  // columns of macroblocks; not supported by this stand-in
+    INTRA_REFRESH_BUTT = 2,
+} VENC_INTRA_REFRESH_MODE_E;
+
+// Intra refresh: instead of IDR pictures at every GOP start, each picture
+// codes some macroblock rows (or columns) as intra, so the whole picture is
+// renewed over several pictures without one large picture.
+typedef struct {
+    RK_BOOL bRefreshEnable;
+    VENC_INTRA_REFRESH_MODE_E enIntraRefreshMode;
+    RK_U32 u32RefreshNum;  // rows (or columns) of macroblocks refreshed per picture
+    RK_U32 u32ReqIQp;      // 0..51
+} VENC_INTRA_REFRESH_S;
 
 typedef struct {
     RK_S32 s32RecvPicNum;  // frames to take before stopping by itself; -1: no limit

@@ -44,6 +44,29 @@ RK_S32 RK_MPI_VENC_StopRecvFrame(VENC_CHN VeChn);
 // SPS and PPS in front of it, so a decoder can start there.
 RK_S32 RK_MPI_VENC_RequestIDR(VENC_CHN VeChn, RK_BOOL bInstant);
 
+// Changes the attributes of a created channel. Only the rate control's
+// members may change (GOP, frame rates, bit rates); the picture, codec,
+// profile and buffers must stay as created (RK_ERR_VENC_NOT_SUPPORT). The
+// next picture the encoder takes up is coded with the new attributes.
+// RK_ERR_VENC_ILLEGAL_PARAM for a GOP outside 1..65536 and the checks of
+// RK_MPI_VENC_CreateChn.
+RK_S32 RK_MPI_VENC_SetChnAttr(VENC_CHN VeChn, const VENC_CHN_ATTR_S *pstChnAttr);
+
+// The channel's current attributes.
+RK_S32 RK_MPI_VENC_GetChnAttr(VENC_CHN VeChn, VENC_CHN_ATTR_S *pstChnAttr);
+
+// Turns intra refresh on or off from the next picture the encoder takes
+// up. With it on, every picture codes u32RefreshNum macroblock rows as
+// intra, so the whole picture is renewed every ceil(rows / u32RefreshNum)
+// pictures without a large picture. IDR pictures still come every u32Gop
+// pictures of the rate control (65536 for practically none) and on
+// RK_MPI_VENC_RequestIDR. RK_ERR_VENC_ILLEGAL_PARAM for u32RefreshNum 0 or
+// u32ReqIQp above 51; INTRA_REFRESH_COLUMN: RK_ERR_VENC_NOT_SUPPORT.
+RK_S32 RK_MPI_VENC_SetIntraRefresh(VENC_CHN VeChn, const VENC_INTRA_REFRESH_S *pstIntraRefresh);
+
+// The channel's intra refresh setting (off for a new channel).
+RK_S32 RK_MPI_VENC_GetIntraRefresh(VENC_CHN VeChn, VENC_INTRA_REFRESH_S *pstIntraRefresh);
+
 // Stops the encoder thread and frees the channel with its stream buffers.
 RK_S32 RK_MPI_VENC_DestroyChn(VENC_CHN VeChn);
 

@@ -24,6 +24,10 @@ constexpr std::string_view kFunctions[] = {
     "RK_MPI_VENC_StopRecvFrame",
     "RK_MPI_VENC_RequestIDR",
     "RK_MPI_VENC_DestroyChn",
+    "RK_MPI_VENC_SetChnAttr",
+    "RK_MPI_VENC_GetChnAttr",
+    "RK_MPI_VENC_SetIntraRefresh",
+    "RK_MPI_VENC_GetIntraRefresh",
     kEncoderStall,
 };
 

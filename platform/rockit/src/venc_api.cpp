@@ -216,3 +216,37 @@ extern "C" RK_S32 RK_MPI_VENC_DestroyChn(VENC_CHN VeChn) {
     rockit::status_publish();
     return RK_SUCCESS;
 }
+
+extern "C" RK_S32 RK_MPI_VENC_SetChnAttr(VENC_CHN VeChn, const VENC_CHN_ATTR_S *pstChnAttr) {
+    std::shared_ptr<VencChannel> channel;
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstChnAttr); error != RK_SUCCESS) {
+        return error;
+    }
+    return RK_ERR_VENC_NOT_SUPPORT;
+}
+
+extern "C" RK_S32 RK_MPI_VENC_GetChnAttr(VENC_CHN VeChn, VENC_CHN_ATTR_S *pstChnAttr) {
+    std::shared_ptr<VencChannel> channel;
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstChnAttr); error != RK_SUCCESS) {
+        return error;
+    }
+    return RK_ERR_VENC_NOT_SUPPORT;
+}
+
+extern "C" RK_S32 RK_MPI_VENC_SetIntraRefresh(VENC_CHN VeChn,
+                                              const VENC_INTRA_REFRESH_S *pstIntraRefresh) {
+    std::shared_ptr<VencChannel> channel;
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstIntraRefresh); error != RK_SUCCESS) {
+        return error;
+    }
+    return RK_ERR_VENC_NOT_SUPPORT;
+}
+
+extern "C" RK_S32 RK_MPI_VENC_GetIntraRefresh(VENC_CHN VeChn,
+                                              VENC_INTRA_REFRESH_S *pstIntraRefresh) {
+    std::shared_ptr<VencChannel> channel;
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstIntraRefresh); error != RK_SUCCESS) {
+        return error;
+    }
+    return RK_ERR_VENC_NOT_SUPPORT;
+}
