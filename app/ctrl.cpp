@@ -2,6 +2,7 @@
 #include "ctrl.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "json.h"
 #include "threads.h"
 #include "unix_socket.h"
+#include "video_state.h"
 
 std::atomic<int> ctrl_client_fd{0};
 static pthread_t ctrl_thread;
@@ -37,20 +39,26 @@ static std::atomic<bool> ctrl_stopping{false};
 // A device manager that stops reading must not hold up the writer, and with
 // it the stop sequence or the following of input changes: a packet waits at
 // most this long for room, and then is dropped. Once one has been dropped,
-// the following ones are dropped at once while there is no room, until one
-// goes out again; the drops of such a burst are reported in one line.
+// the following ones are dropped at once while there is no room, until the
+// socket has room again; the drops of such a burst are reported in one line.
+// The control thread watches for that room and then sends the input state
+// again if its latest report was dropped.
 enum { CTRL_READ_MAX = 1023, CTRL_WRITE_WAIT_MS = 1000 };
-static bool ctrl_congested = false;     // guarded by ctrl_fd_mutex
-static unsigned long ctrl_dropped = 0;  // guarded by ctrl_fd_mutex
+static bool ctrl_congested = false;  // guarded by ctrl_fd_mutex
+static uint64_t ctrl_dropped = 0;    // guarded by ctrl_fd_mutex
+static_assert(sizeof(ctrl_dropped) == 8, "a count that cannot wrap in the appliance's lifetime");
+// Wakes the control thread's wait when a burst of drops begins on another
+// thread, so that it watches for room from then on.
+static int ctrl_wake_fd = -1;
 
 static void *handle_client(void *arg);
 
 static void report_dropped_locked(void) {
     if (ctrl_dropped > 0) {
         printf(
-            "control channel: %lu replies and events dropped, the device manager was not "
+            "control channel: %llu replies and events dropped, the device manager was not "
             "reading\n",
-            ctrl_dropped);
+            (unsigned long long)ctrl_dropped);
     }
     ctrl_dropped = 0;
     ctrl_congested = false;
@@ -66,6 +74,10 @@ int connect_ctrl_client(const char *path) {
 }
 
 void start_ctrl_loop(void) {
+    ctrl_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (ctrl_wake_fd < 0) {
+        perror("Failed to create the ctrl_thread's wake-up");
+    }
     {
         std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
         ctrl_reader_active = true;
@@ -125,6 +137,30 @@ void handle_ctrl_packet(char *buf, int len) {
     free(action);
 }
 
+// The device manager has gone when the connection was reset, or when the
+// read found its end and the socket reports the hang-up; an empty packet
+// from a device manager that is still there reads the same but leaves the
+// socket connected.
+static bool device_manager_hung_up(int fd, ssize_t n, int err) {
+    if (n < 0) {
+        return device_manager_gone(err);
+    }
+    struct pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
+}
+
+// The socket has room again after drops: the burst's line, and the input
+// state if its latest report was among the drops.
+static void ctrl_socket_has_room(void) {
+    {
+        std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
+        if (ctrl_congested) {
+            report_dropped_locked();
+        }
+    }
+    resend_video_state();
+}
+
 static void *handle_client(void *) {
     int fd;
     {
@@ -133,15 +169,50 @@ static void *handle_client(void *) {
     }
     char buf[CTRL_READ_MAX + 1];
     ssize_t n = 0;
-    while (fd > 0) {
+    int err = 0;
+    while (fd > 0 && !ctrl_stopping) {
+        bool congested;
+        {
+            std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
+            congested = ctrl_congested;
+        }
+        short room = congested || video_state_unsent() ? POLLOUT : 0;
+        struct pollfd p[2] = {{fd, (short)(POLLIN | room), 0}, {ctrl_wake_fd, POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            n = -1;
+            err = errno;
+            break;
+        }
+        if ((p[1].revents & POLLIN) != 0) {
+            uint64_t wakes;
+            if (read(ctrl_wake_fd, &wakes, sizeof(wakes)) < 0) {
+                // Nothing to do: the wait is over either way.
+            }
+        }
+        if ((p[0].revents & POLLOUT) != 0) {
+            ctrl_socket_has_room();
+        }
+        if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            continue;
+        }
         n = read(fd, buf, CTRL_READ_MAX);
+        err = errno;
         if (n <= 0 || ctrl_stopping) {
             break;
         }
         buf[n] = '\0';
         handle_ctrl_packet(buf, (int)n);
     }
+    // An orphan would hold the capture devices against the next device
+    // manager: its end ends the process as a broken pipe would.
+    if (fd > 0 && n <= 0 && !ctrl_stopping && device_manager_hung_up(fd, n, err)) {
+        end_on_broken_pipe();
+    }
     if (n < 0) {
+        errno = err;
         perror("error read from ctrl client");
     }
     std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
@@ -180,6 +251,12 @@ static int write_packet(int fd, const char *text, size_t len) {
                 return -1;
             }
             if (ctrl_congested || monotonic_ms() >= deadline) {
+                if (!ctrl_congested && ctrl_wake_fd >= 0) {
+                    uint64_t one = 1;
+                    if (write(ctrl_wake_fd, &one, sizeof(one)) < 0) {
+                        // Already woken: the counter is not read yet.
+                    }
+                }
                 ctrl_congested = true;
                 ctrl_dropped++;
                 return 0;

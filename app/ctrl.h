@@ -17,10 +17,12 @@ void stop_ctrl_loop(void);
 void handle_ctrl_packet(char *buf, int len);
 
 // Formats one JSON text from a template and writes it as one packet with a
-// single write. Returns what write returned, or -1 when the text could not be
-// built. Only the live control connection is written to: a descriptor that
-// has been closed (or was never the connection) is skipped and 0 returned,
-// and so is a packet the device manager left no room for within a bounded
-// wait. A device manager that has gone (EPIPE) ends the process.
+// single write. Returns what write returned (the text's length), or -1 when
+// the text could not be built. Only the live control connection is written
+// to: a descriptor that has been closed (or was never the connection) is
+// skipped and 0 returned, and so is a packet the device manager left no room
+// for within a bounded wait. A device manager that has gone (EPIPE) ends the
+// process, and so does its end of the connection seen by the control thread
+// (a hang-up or a reset; an empty packet only ends the control loop).
 int write_json(int fd, const char *fmt, ...);
 int write_json_error(int fd, int seq, const char *msg);

@@ -1,6 +1,7 @@
 // The control channel on the simulated board: envelope, dispatch, replies,
 // the stop sequence and the end of the connection.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -153,14 +154,45 @@ TEST_F(Ctrl, EmptyPacketEndsTheLoopAndTheProcessKeepsRunningSilently) {
     EXPECT_EQ(board_->proc().err().find("Error shutting down"), std::string::npos);
 }
 
-TEST_F(Ctrl, DeviceManagerClosingKeepsTheProcessRunning) {
-    board_->peer().close_ctrl();
-    board_->sim("event");
-    EXPECT_TRUE(board_->proc().wait_out("source change detected!\n", 10000));
-    EXPECT_TRUE(board_->proc().running());
-    EXPECT_EQ(board_->proc().err().find("error"), std::string::npos) << board_->proc().err();
-    EXPECT_EQ(board_->stop(SIGINT), 0);
+// The device manager goes: the process ends as a broken pipe would, also
+// while it writes nothing (no input), since an orphan would hold the capture
+// devices against the next device manager. With packets of the product left
+// unread, the close resets the connection.
+struct GoneCase {
+    const char *name;
+    const char *signal;
+    bool unread;
+};
+
+void PrintTo(const GoneCase &c, std::ostream *os) {
+    *os << c.name;
 }
+
+class DeviceManagerGone : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(DeviceManagerGone, EndsTheProcessAsABrokenPipeWould) {
+    const GoneCase &c = GetParam();
+    BoardOptions options;
+    options.signal = c.signal;
+    Board board(options);
+    board.start();
+    ASSERT_TRUE(board.peer().wait_event(10000));
+    if (c.unread) {
+        ASSERT_TRUE(board.peer().send(kProbe));
+        pollfd reply = {board.peer().ctrl_fd(), POLLIN, 0};
+        ASSERT_EQ(poll(&reply, 1, 10000 * time_scale()), 1) << "no reply left unread";
+    }
+    board.peer().close_ctrl();
+    auto status = board.proc().wait(20000);
+    ASSERT_TRUE(status) << "the process outlived its device manager";
+    EXPECT_EQ(*status, 128 + SIGPIPE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DeviceManagerGone,
+                         ::testing::Values(GoneCase{"hang_up_while_streaming", "640x480p60", false},
+                                           GoneCase{"hang_up_without_input", "none", false},
+                                           GoneCase{"reset_without_input", "none", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the stop sequence ----
 

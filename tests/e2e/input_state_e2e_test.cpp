@@ -1,6 +1,7 @@
 // The video_input_state event, byte-exact, for each state of the input.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -110,6 +111,49 @@ TEST(InputStateChanges, EventOfTheWrongTypeOrDequeueFailure) {
     // The detection thread has ended: later source changes are not reported.
     board.sim("signal", {"1280x720p60"});
     EXPECT_FALSE(board.peer().wait_event(1500).has_value());
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+}
+
+// The device manager stops reading until the control socket is full: input
+// changes meanwhile find no room and their events are dropped. Once it reads
+// again, the newest state goes out without another change.
+TEST(InputStateChanges, TheNewestStateGoesOutOnceTheChannelHasRoomAgain) {
+    Board board;
+    board.start();
+    ASSERT_TRUE(board.peer().wait_event(10000));
+
+    // Far more replies than the socket holds, none read; the last request
+    // prints a line once the product has handled every one before it.
+    const std::string request = R"({"action": "get_edid", "seq": 1})";
+    for (int sent = 0; sent < 1000; sent++) {
+        ASSERT_TRUE(board.peer().send_within(request, 5000));
+    }
+    ASSERT_TRUE(board.peer().send(R"({"action": "lv_flood_end", "seq": 2})"));
+    ASSERT_TRUE(board.proc().wait_out("method lv_flood_end\n", 20000));
+
+    const std::string restart = "restarting on going video streaming\n";
+    int restarts = board.proc().count_out(restart);
+    for (const char *mode : {"800x600p60", "1280x720p60"}) {
+        ASSERT_EQ(board.sim("signal", {mode}).status, 0);
+        // The report comes before the restart.
+        ASSERT_TRUE(wait_until([&] { return board.proc().count_out(restart) > restarts; }, 20000));
+        restarts++;
+    }
+
+    std::optional<std::string> event;
+    do {
+        event = board.peer().wait_event(20000);
+    } while (event && event->find(R"("width": 1280)") == std::string::npos);
+    ASSERT_TRUE(event) << "the newest state never came";
+    // A reply after it: nothing older came after the newest.
+    ASSERT_TRUE(board.peer().request(R"({"action": "stop_video", "seq": 3})", 3, 20000));
+    std::string last;
+    for (const std::string &packet : board.peer().events()) {
+        if (is_event(packet)) {
+            last = packet;
+        }
+    }
+    EXPECT_NE(last.find(R"("width": 1280, "height":720)"), std::string::npos) << last;
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
 
