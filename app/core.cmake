@@ -4,6 +4,7 @@ add_library(tavrin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ctrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ctrl_device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ctrl_lvgl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ctrl_video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_rate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lifecycle.cpp
@@ -13,7 +14,9 @@ add_library(tavrin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/video_capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_detect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_encoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/video_state.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/video_refresh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_stats.cpp)
 target_include_directories(tavrin_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tavrin_core PUBLIC tavrin_clock tavrin_json tavrin_screen rockit Threads::Threads)
 

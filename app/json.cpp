@@ -106,6 +106,9 @@ bool format(std::string &out, const char *fmt, va_list ap) {
                 case 'u':
                     append_printf(out, "%u", va_arg(ap, unsigned));
                     break;
+                case 'U':
+                    append_printf(out, "%llu", va_arg(ap, unsigned long long));
+                    break;
                 case 'f':
                     append_printf(out, "%f", va_arg(ap, double));
                     break;

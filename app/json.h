@@ -9,8 +9,8 @@
 #include <cstdarg>
 
 // Formats one JSON text from a template. Conversions: %d (int), %u
-// (unsigned), %f (double, printf "%f"), %B (int, true/false), %Q (const
-// char *, quoted with " and \ escaped, control bytes as \u00XX; a null
+// (unsigned), %U (unsigned long long, for 64-bit counters), %f (double, printf "%f"), %B (int,
+// true/false), %Q (const char *, quoted with " and \ escaped, control bytes as \u00XX; a null
 // pointer is written as null). A quoted part of the template is copied as
 // written. An unknown conversion makes the call fail.
 // Returns newly allocated text (release with free) or nullptr.

@@ -19,6 +19,7 @@
 #include "threads.h"
 #include "video_internal.h"
 #include "video_pool.h"
+#include "video_stats.h"
 
 static const char VIDEO_SOCKET_PATH[] = "/var/run/tavrin_video.sock";
 
@@ -190,6 +191,7 @@ void video_restart_streaming(const char *line) {
 }
 
 void video_request_keyframe(void) {
+    video_stats_keyframe_requested();
     std::lock_guard<std::mutex> lock(streaming_mutex);
     if (streaming_thread_recorded) {
         venc_request_idr();

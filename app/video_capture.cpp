@@ -18,6 +18,7 @@
 #include "media_log.h"
 #include "video_internal.h"
 #include "video_pool.h"
+#include "video_stats.h"
 
 static const char CAPTURE_DEVICE_PATH[] = "/dev/video0";
 enum {
@@ -173,13 +174,16 @@ static bool setup_buffers(CaptureCycle *cycle) {
 
 static void send_frame(VIDEO_FRAME_INFO_S *frame) {
     if (RK_MPI_VENC_SendFrame(VENC_CHANNEL, frame, SEND_FRAME_TIMEOUT_MS) == 0) {
+        video_stats_frame();
         return;
     }
     LOG_MPI_ERR("RK_MPI_VENC_SendFrame failed,retrying");
     usleep(SEND_FRAME_RETRY_US);
     if (RK_MPI_VENC_SendFrame(VENC_CHANNEL, frame, SEND_FRAME_TIMEOUT_MS) != 0) {
         LOG_MPI_ERR("RK_MPI_VENC_SendFrame retry failed");
+        return;
     }
+    video_stats_frame();
 }
 
 // Waits for captured frames and hands each to the encoder until streaming

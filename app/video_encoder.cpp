@@ -18,6 +18,7 @@
 #include "unix_socket.h"
 #include "video_internal.h"
 #include "video_pool.h"
+#include "video_stats.h"
 
 enum {
     VENC_GOP = 60,
@@ -112,6 +113,7 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
         return -1;
     }
     venc_read_thread_started = true;
+    video_stats_channel_started(width, height, rate);
     return 0;
 }
 
@@ -129,6 +131,7 @@ int venc_request_idr(void) {
 
 int venc_stop(void) {
     venc_running = false;
+    video_stats_channel_stopped();
     int ret = RK_MPI_VENC_StopRecvFrame(VENC_CHANNEL);
     if (ret != 0) {
         LOG_MPI_ERR("Failed to stop receiving frames for VENC_CHANNEL, error code: %d", ret);
@@ -157,6 +160,7 @@ static bool video_socket_has_room(void) {
 }
 
 static void drop_packet(void) {
+    video_stats_dropped();
     if (packets_dropped == 0) {
         puts("video socket full: dropping packets until the device manager catches up");
     }
@@ -188,6 +192,7 @@ static void forward_packet(const VENC_PACK_S *pack) {
         drop_packet();
         return;
     }
+    video_stats_packet(pack->u32Len, idr, pack->u64PTS);
     end_drop_burst("resumed on a keyframe");
 }
 

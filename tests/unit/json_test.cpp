@@ -61,6 +61,8 @@ const WriteCase kWriteCases[] = {
     {"int_limits", [] { return json_asprintf("[%d,%d]", INT_MIN, INT_MAX); },
      "[-2147483648,2147483647]"},
     {"unsigned_max", [] { return json_asprintf("{u: %u}", UINT_MAX); }, R"({"u": 4294967295})"},
+    {"counter_max", [] { return json_asprintf("{n: %U}", ULLONG_MAX); },
+     R"({"n": 18446744073709551615})"},
     {"fractions", [] { return json_asprintf("[%f, %f]", 0.5, -1.25); }, "[0.500000, -1.250000]"},
     {"booleans", [] { return json_asprintf("[%B, %B, %B]", 0, 7, -1); }, "[false, true, true]"},
     {"words_with_digits_and_underscores", [] { return json_asprintf("{_a1: %d, b_2c: %d}", 1, 2); },
