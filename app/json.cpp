@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,9 +110,13 @@ bool format(std::string &out, const char *fmt, va_list ap) {
                 case 'U':
                     append_printf(out, "%llu", va_arg(ap, unsigned long long));
                     break;
-                case 'f':
-                    append_printf(out, "%f", va_arg(ap, double));
+                case 'f': {
+                    // JSON has no NaN or infinity: what is not a finite
+                    // number is written as 0.
+                    double value = va_arg(ap, double);
+                    append_printf(out, "%f", std::isfinite(value) ? value : 0.0);
                     break;
+                }
                 case 'B':
                     out += va_arg(ap, int) != 0 ? "true" : "false";
                     break;

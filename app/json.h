@@ -9,7 +9,8 @@
 #include <cstdarg>
 
 // Formats one JSON text from a template. Conversions: %d (int), %u
-// (unsigned), %U (unsigned long long, for 64-bit counters), %f (double, printf "%f"), %B (int,
+// (unsigned), %U (unsigned long long, for 64-bit counters), %f (double,
+// printf "%f"; NaN and infinities, which JSON cannot carry, as 0), %B (int,
 // true/false), %Q (const char *, quoted with " and \ escaped, control bytes as \u00XX; a null
 // pointer is written as null). A quoted part of the template is copied as
 // written. An unknown conversion makes the call fail.

@@ -1,11 +1,11 @@
 // The board bring-up of the local screen: LVGL on the framebuffer and the
-// touch device, the UI thread with its lock, and the wall-clock tick.
+// touch device, the UI thread with its lock, and the monotonic tick.
 #include "screen.h"
 
 #include <pthread.h>
-#include <sys/time.h>
 #include <unistd.h>
 
+#include "clock.h"
 #include "lv_drivers/display/fbdev.h"
 #include "lv_drivers/indev/evdev.h"
 
@@ -67,16 +67,9 @@ void *run_lvgl_loop(void *) {
     return nullptr;
 }
 
-static uint64_t wall_clock_ms(void) {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return ((uint64_t)tv.tv_sec * 1000000 + (uint64_t)tv.tv_usec) / 1000;
-}
-
+// The monotonic clock: a step of the wall clock (NTP, a date set by hand)
+// never moves the screens' timers and animations.
 extern "C" uint32_t custom_tick_get(void) {
-    static uint64_t start_ms = 0;
-    if (start_ms == 0) {
-        start_ms = wall_clock_ms();
-    }
-    return (uint32_t)(wall_clock_ms() - start_ms);
+    static const uint64_t start_ms = monotonic_ms();
+    return (uint32_t)(monotonic_ms() - start_ms);
 }

@@ -19,7 +19,7 @@ void init_screens(void);
 void *run_lvgl_loop(void *arg);
 
 // LVGL's millisecond tick (LV_TICK_CUSTOM): 0 at the first call, then the
-// wall-clock milliseconds since, wrapping after 2^32 ms.
+// monotonic clock's milliseconds since, wrapping after 2^32 ms.
 extern "C" uint32_t custom_tick_get(void);
 
 // LVGL has no locking of its own. The UI thread holds this lock around each

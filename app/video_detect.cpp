@@ -53,8 +53,13 @@ static uint32_t total_height(const struct v4l2_bt_timings *bt) {
     return bt->height + bt->vfrontporch + bt->vsync + bt->vbackporch;
 }
 
+// 0 (unknown) when the totals are 0, not the NaN or infinity of a division
+// by 0.
 static double frame_rate(const struct v4l2_bt_timings *bt) {
-    uint32_t total = total_width(bt) * total_height(bt);
+    uint64_t total = (uint64_t)total_width(bt) * total_height(bt);
+    if (total == 0) {
+        return 0.0;
+    }
     return (double)bt->pixelclock / (double)total;
 }
 

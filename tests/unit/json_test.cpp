@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -64,6 +65,9 @@ const WriteCase kWriteCases[] = {
     {"counter_max", [] { return json_asprintf("{n: %U}", ULLONG_MAX); },
      R"({"n": 18446744073709551615})"},
     {"fractions", [] { return json_asprintf("[%f, %f]", 0.5, -1.25); }, "[0.500000, -1.250000]"},
+    {"not_finite_numbers_written_as_zero",
+     [] { return json_asprintf("[%f, %f, %f]", NAN, INFINITY, -INFINITY); },
+     "[0.000000, 0.000000, 0.000000]"},
     {"booleans", [] { return json_asprintf("[%B, %B, %B]", 0, 7, -1); }, "[false, true, true]"},
     {"words_with_digits_and_underscores", [] { return json_asprintf("{_a1: %d, b_2c: %d}", 1, 2); },
      R"({"_a1": 1, "b_2c": 2})"},
