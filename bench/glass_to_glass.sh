@@ -32,7 +32,7 @@ run_mode() {
     --disable-background-networking --disable-component-update --disable-sync \
     --disable-background-timer-throttling --disable-renderer-backgrounding \
     --host-resolver-rules='MAP * ~NOTFOUND, EXCLUDE 127.0.0.1' \
-    --user-data-dir="$root/chromium" "$url?report=1" >"$root/chromium.log" 2>&1 &
+    --user-data-dir="$root/chromium" "$url&report=1" >"$root/chromium.log" 2>&1 &
   local chromium_pid=$!
   # The first seconds (start-up of the browser and the decoder) are not
   # counted: only frames decoded after the first report plus 2 s.

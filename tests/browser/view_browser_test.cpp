@@ -2,9 +2,16 @@
 // tavrin-view's page while the real tavrin-media streams on the simulated
 // board, and the page reports back what it decoded and showed (tavrin-view
 // prints each report as a line).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <fstream>
+
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -59,10 +66,38 @@ std::vector<Report> parse_reports(const std::string &out) {
     return reports;
 }
 
+// Sends `request` to 127.0.0.1:`port` and returns the status of the answer
+// (0 when there is none).
+int http_status(int port, const std::string &request) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval limit{10 * time_scale(), 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+        ::close(fd);
+        return 0;
+    }
+    std::string answer;
+    char buf[1024];
+    ssize_t n;
+    while (answer.find("\r\n") == std::string::npos && (n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+        answer.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    std::smatch m;
+    return std::regex_search(answer, m, std::regex("^HTTP/1\\.[01] ([0-9]+)")) ? std::stoi(m[1])
+                                                                               : 0;
+}
+
 class LiveView : public ::testing::Test {
    protected:
-    // The board with tavrin-view as its device manager, streaming `signal`.
-    void start(const std::string &signal) {
+    // tavrin-view on a board of its own, without the product yet.
+    void start_view(const std::string &signal = "640x480p60") {
         BoardOptions options;
         options.signal = signal;
         options.listen = false;
@@ -71,16 +106,30 @@ class LiveView : public ::testing::Test {
             std::vector<std::string>{bin_path("tavrin-view"), "--root", board_->root(), "--listen",
                                      "127.0.0.1:0"},
             board_->root());
-        ASSERT_TRUE(view_->wait_out("/\n", 10000)) << view_->err();
+        ASSERT_TRUE(view_->wait_out("/?token=", 10000)) << view_->err();
         std::smatch m;
         std::string out = view_->out();
-        ASSERT_TRUE(
-            std::regex_search(out, m, std::regex("page: (http://127\\.0\\.0\\.1:[0-9]+/)")));
+        ASSERT_TRUE(std::regex_search(
+            out, m,
+            std::regex("page: (http://127\\.0\\.0\\.1:([0-9]+)/\\?token=([0-9a-f]{32}))\n")))
+            << out;
         url_ = m[1];
+        port_ = std::stoi(m[2]);
+        token_ = m[3];
+    }
+    // The board with tavrin-view as its device manager, streaming `signal`.
+    void start(const std::string &signal) {
+        start_view(signal);
         board_->start(false);
+        product_ = true;
         ASSERT_TRUE(view_->wait_out("product connected\n", 20000)) << view_->err();
     }
-    void open_page(const std::string &query) {
+    // Opens the printed address, with `query` added.
+    void open_page(const std::string &query) { open_url(url_ + "&" + query); }
+    // `resolve` maps names before the rest is made unreachable; `exclude`
+    // keeps more addresses reachable.
+    void open_url(const std::string &url, const std::string &resolve = "",
+                  const std::string &exclude = "") {
         std::string profile = board_->root() + "/chromium";
         browser_ = std::make_unique<Process>(
             std::vector<std::string>{
@@ -90,8 +139,8 @@ class LiveView : public ::testing::Test {
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                 "--disable-backgrounding-occluded-windows", "--mute-audio",
                 // Nothing but this machine's loopback is reachable.
-                "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-                "--user-data-dir=" + profile, url_ + query},
+                "--host-resolver-rules=" + resolve + "MAP * ~NOTFOUND, EXCLUDE 127.0.0.1" + exclude,
+                "--user-data-dir=" + profile, url},
             board_->root());
     }
     void TearDown() override {
@@ -99,7 +148,7 @@ class LiveView : public ::testing::Test {
             browser_->signal(SIGTERM);
             browser_->wait(10000);
         }
-        if (board_ && board_->proc().running()) {
+        if (product_ && board_->proc().running()) {
             EXPECT_EQ(board_->stop(SIGTERM), 0);
         }
         if (view_) {
@@ -145,12 +194,147 @@ class LiveView : public ::testing::Test {
     std::unique_ptr<Board> board_;
     std::unique_ptr<Process> view_;
     std::unique_ptr<Process> browser_;
-    std::string url_;
+    std::string url_, token_;
+    int port_ = 0;
+    bool product_ = false;
 };
+
+struct AccessCase {
+    const char *name;
+    const char *host;    // "ok": 127.0.0.1:PORT, "localhost": localhost:PORT, or as given
+    const char *origin;  // likewise, for an upgrade to the WebSocket; nullptr: a page request
+    const char *token;   // "ok": this run's; nullptr: none
+    int status;
+};
+
+// Only the page of this run: a request must name this server, and the
+// WebSocket is opened only from the page's own origin with the token the
+// printed address carries.
+TEST_F(LiveView, OnlyThePageOfThisRunIsServed) {
+    ASSERT_NO_FATAL_FAILURE(start_view());
+    std::string wrong = token_;
+    wrong.back() = wrong.back() == '0' ? '1' : '0';
+    const AccessCase cases[] = {
+        {"page", "ok", nullptr, nullptr, 200},
+        {"page_by_localhost", "localhost", nullptr, nullptr, 200},
+        {"page_by_another_name", "rebound.test", nullptr, nullptr, 403},
+        {"page_without_host", "", nullptr, nullptr, 403},
+        {"socket", "ok", "ok", "ok", 101},
+        {"socket_by_localhost", "localhost", "localhost", "ok", 101},
+        {"socket_from_another_origin", "ok", "http://127.0.0.2:8000", "ok", 403},
+        {"socket_from_another_port", "ok", "http://127.0.0.1:1", "ok", 403},
+        {"socket_without_origin", "ok", "", "ok", 403},
+        {"socket_without_token", "ok", "ok", nullptr, 403},
+        {"socket_with_wrong_token", "ok", "ok", "wrong", 403},
+        {"socket_by_another_name", "rebound.test", "ok", "ok", 403},
+    };
+    const std::string p = ":" + std::to_string(port_);
+    auto name = [&](const std::string &v) {
+        return v == "ok" ? "127.0.0.1" + p : v == "localhost" ? "localhost" + p : v;
+    };
+    for (const AccessCase &c : cases) {
+        std::string r = "GET /";
+        if (c.token != nullptr) {
+            r += "?token=" + (std::string(c.token) == "ok" ? token_ : wrong);
+        }
+        r += " HTTP/1.1\r\n";
+        if (*c.host != '\0') {
+            r += "Host: " + name(c.host) + "\r\n";
+        }
+        if (c.origin != nullptr) {
+            r += "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                 "Sec-WebSocket-Protocol: tavrin-view\r\n";
+            std::string origin = c.origin;
+            if (!origin.empty()) {
+                r += "Origin: " +
+                     (origin == "ok" || origin == "localhost" ? "http://" + name(origin) : origin) +
+                     "\r\n";
+            }
+        }
+        r += "\r\n";
+        EXPECT_EQ(http_status(port_, r), c.status) << c.name;
+    }
+}
+
+TEST_F(LiveView, ListensOnlyOnWhatResolvesToLoopback) {
+    const std::string root = make_temp_dir("tavrin-view-listen");
+    struct {
+        const char *listen;
+        bool taken;
+    } cases[] = {{"127.example.com:0", false}, {"10.0.0.1:0", false},
+                 {"0.0.0.0:0", false},         {"[::]:0", false},
+                 {"localhost:0", true},        {"127.0.0.2:0", true}};
+    for (const auto &c : cases) {
+        Process view({bin_path("tavrin-view"), "--root", root, "--listen", c.listen}, root, {},
+                     true);
+        if (c.taken) {
+            EXPECT_TRUE(view.wait_out("?token=", 10000)) << c.listen << ": " << view.err();
+            view.signal(SIGTERM);
+            EXPECT_EQ(view.wait(10000), 0) << c.listen;
+        } else {
+            EXPECT_EQ(view.wait(10000), 2) << c.listen;
+            EXPECT_NE(view.err().find("must be a loopback address"), std::string::npos)
+                << c.listen << ": " << view.err();
+        }
+    }
+    remove_tree(root);
+}
+
+// A page of another origin, open in the same browser, knows the address and
+// even the token: it still cannot open the socket, and neither can it
+// through a name of its own for this server.
+TEST_F(LiveView, PageOfAnotherOriginCannotReachTheProduct) {
+    ASSERT_NO_FATAL_FAILURE(start("none"));
+    const std::string site = board_->root() + "/site";
+    std::filesystem::create_directories(site);
+    std::ofstream(site + "/index.html") << R"(<!doctype html><script>
+const q = new URLSearchParams(location.search);
+const port = q.get('port'), token = q.get('token');
+const result = (name, value) => fetch('/result?' + name + '=' + value);
+function attempt(name, url) {
+  const ws = new WebSocket(url, 'tavrin-view');
+  ws.onopen = () => {
+    ws.send(JSON.stringify({type: 'request', text: '{"action": "stop_video", "seq": 4242}'}));
+    result(name, 'opened');
+  };
+  ws.onerror = () => result(name, 'refused');
+}
+attempt('direct', 'ws://127.0.0.1:' + port + '/?token=' + token);
+attempt('rebound', 'ws://rebound.test:' + port + '/?token=' + token);
+</script>)";
+    Process server({"/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.2",
+                    "--directory", site},
+                   board_->root(), {}, true);
+    ASSERT_TRUE(server.wait_out(")", 10000)) << server.err();
+    std::smatch m;
+    std::string out = server.out();
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("port ([0-9]+)"))) << out;
+    open_url("http://127.0.0.2:" + std::string(m[1]) + "/?port=" + std::to_string(port_) +
+                 "&token=" + token_,
+             "MAP rebound.test 127.0.0.1, ", ", EXCLUDE 127.0.0.2");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return server.err().find("/result?direct=") != std::string::npos &&
+                   server.err().find("/result?rebound=") != std::string::npos;
+        },
+        60000))
+        << "--- python:\n"
+        << server.err() << failure_context();
+    EXPECT_NE(server.err().find("/result?direct=refused"), std::string::npos) << server.err();
+    EXPECT_NE(server.err().find("/result?rebound=refused"), std::string::npos) << server.err();
+    // Refused by tavrin-view itself, and nothing reached the product.
+    EXPECT_TRUE(view_->wait_out("page refused: foreign Origin", 10000)) << failure_context();
+    EXPECT_TRUE(view_->wait_out("page refused: foreign Host", 10000)) << failure_context();
+    EXPECT_EQ(view_->count_out("page connected"), 0);
+    EXPECT_EQ(view_->count_out("4242"), 0);
+    server.signal(SIGTERM);
+    server.wait(10000);
+}
 
 TEST_F(LiveView, EveryDecodedFrameInOrderOnceAndTheNewSizeAfterAnInputChange) {
     start("640x480p60");
-    open_page("?report=1");
+    open_page("report=1");
     ASSERT_TRUE(wait_frames(640, 480, 45)) << failure_context();
     ASSERT_EQ(board_->sim("signal", {"1280x720p60"}).status, 0);
     ASSERT_TRUE(wait_frames(1280, 720, 30)) << failure_context();
@@ -186,7 +370,7 @@ TEST_F(LiveView, PageJoiningMidGroupFirstShowsTheKeyframeItAskedFor) {
     start("640x480p60");
     // Well into the stream; the regular keyframes come every 60 frames.
     ASSERT_TRUE(wait_until([&] { return board_->sim_counter("frames_delivered") >= 90; }, 30000));
-    open_page("?report=1");
+    open_page("report=1");
     ASSERT_TRUE(wait_frames(640, 480, 10)) << failure_context();
     std::smatch m;
     std::string out = view_->out();
@@ -221,7 +405,7 @@ TEST_F(LiveView, PageJoiningMidGroupFirstShowsTheKeyframeItAskedFor) {
 
 TEST_F(LiveView, SwipeOnTheMirroredBootScreenBringsSettings) {
     start("none");
-    open_page("?test=swipe");
+    open_page("test=swipe");
     ASSERT_TRUE(wait_until([&] { return !reports("swipe").empty(); }, 90000)) << failure_context();
     Report r = reports("swipe").front();
     const std::string boot = r.texts["boot"], swiped = r.texts["swiped"];

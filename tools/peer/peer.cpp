@@ -177,6 +177,18 @@ bool Peer::send_within(std::string_view packet, int timeout_ms) {
     return n >= 0 && static_cast<size_t>(n) == packet.size();
 }
 
+Peer::SendResult Peer::send_now(std::string_view packet) {
+    if (ctrl_fd_ < 0) {
+        return SendResult::failed;
+    }
+    ssize_t n = ::send(ctrl_fd_, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) {
+        return SendResult::full;
+    }
+    return n >= 0 && static_cast<size_t>(n) == packet.size() ? SendResult::sent
+                                                             : SendResult::failed;
+}
+
 std::optional<std::string> Peer::read_packet(int timeout_ms) {
     if (ctrl_fd_ < 0 || ctrl_eof_) {
         return std::nullopt;
@@ -361,6 +373,9 @@ void Peer::video_loop() {
             stats_.bytes += len;
             stats_.largest = len > stats_.largest ? len : stats_.largest;
             stats_.truncated = stats_.truncated || cut;
+            if (sizes_.size() == kSizesKept) {
+                sizes_.pop_front();
+            }
             sizes_.push_back(static_cast<uint32_t>(len));
             callback = video_callback_;
             data_callback = video_data_callback_;
@@ -386,7 +401,7 @@ Peer::VideoStats Peer::video_stats() const {
 
 std::vector<uint32_t> Peer::video_packet_sizes() const {
     std::lock_guard<std::mutex> lock(video_mutex_);
-    return sizes_;
+    return std::vector<uint32_t>(sizes_.begin(), sizes_.end());
 }
 
 bool Peer::video_eof(int timeout_ms) const {

@@ -43,6 +43,9 @@ class Peer {
     // Like send(), but waits at most `timeout_ms` for room: false when the
     // product has left the socket full for that long.
     bool send_within(std::string_view packet, int timeout_ms);
+    // Never waits: `full` when the product has left no room in the socket.
+    enum class SendResult { sent, full, failed };
+    SendResult send_now(std::string_view packet);
     // Next control packet (reply or event); nullopt on timeout or at the end
     // of the connection.
     std::optional<std::string> recv(int timeout_ms);
@@ -77,6 +80,8 @@ class Peer {
         bool truncated;  // some packet was longer than video_packet_max
     };
     VideoStats video_stats() const;
+    // The sizes of the last kSizesKept packets, oldest first.
+    static constexpr size_t kSizesKept = 1 << 16;
     std::vector<uint32_t> video_packet_sizes() const;
     // True once the product has closed the video connection (waits up to
     // `timeout_ms`).
@@ -111,7 +116,7 @@ class Peer {
     std::function<void(uint64_t, size_t, bool)> video_callback_;
     std::function<void(uint64_t, const char *, size_t, bool)> video_data_callback_;
     VideoStats stats_{0, 0, 0, false};
-    std::vector<uint32_t> sizes_;
+    std::deque<uint32_t> sizes_;
 };
 
 // Members of a control packet, read with an independent JSON parser.

@@ -53,25 +53,56 @@ DeviceLink::~DeviceLink() {
         // The thread still sees the flag within its poll period.
     }
     thread_.join();
-    peer_.close_video();
     ::close(wake_fd_);
 }
 
-void DeviceLink::send(const std::string &request) {
+bool DeviceLink::send(const std::string &request) {
     {
         std::lock_guard<std::mutex> lock(outbox_mutex_);
+        if (outbox_.size() >= kOutboxMax) {
+            return false;
+        }
         outbox_.push_back(request);
     }
     uint64_t one = 1;
     if (::write(wake_fd_, &one, sizeof one) < 0) {
         // Already signalled (the counter is full): the thread wakes anyway.
     }
+    return true;
+}
+
+void DeviceLink::flush_outbox() {
+    for (;;) {
+        std::string request;
+        {
+            std::lock_guard<std::mutex> lock(outbox_mutex_);
+            if (outbox_.empty()) {
+                return;
+            }
+            request = outbox_.front();
+        }
+        Peer::SendResult r = peer_.send_now(request);
+        if (r == Peer::SendResult::full) {
+            return;  // the rest waits for room (POLLOUT)
+        }
+        {
+            std::lock_guard<std::mutex> lock(outbox_mutex_);
+            outbox_.pop_front();
+        }
+        if (r == Peer::SendResult::sent) {
+            std::printf("sent after packet %llu: %s\n",
+                        static_cast<unsigned long long>(packets_.load()), escaped(request).c_str());
+            std::fflush(stdout);
+        } else {
+            hub_.broadcast_text(note_message("not sent (no product): " + escaped(request, 200)));
+        }
+    }
 }
 
 void DeviceLink::request_keyframe() {
     // Numbers of our own, far from the ones a person types.
-    send("{\"action\": \"request_keyframe\", \"seq\": " + std::to_string(900000 + keyframe_seq_++) +
-         "}");
+    (void)send("{\"action\": \"request_keyframe\", \"seq\": " +
+               std::to_string(900000 + keyframe_seq_++) + "}");
 }
 
 void DeviceLink::on_packet(const char *data, std::size_t len, bool cut) {
@@ -100,7 +131,14 @@ void DeviceLink::run() {
                 peer_.close_video();
             }
             peer_.accept_video(0);
-            pollfd fds[2] = {{peer_.ctrl_fd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+            bool waiting;
+            {
+                std::lock_guard<std::mutex> lock(outbox_mutex_);
+                waiting = !outbox_.empty();
+            }
+            short out = waiting ? POLLOUT : 0;
+            pollfd fds[2] = {{peer_.ctrl_fd(), static_cast<short>(POLLIN | out), 0},
+                             {wake_fd_, POLLIN, 0}};
             ::poll(fds, 2, 100);
             if (fds[1].revents != 0) {
                 uint64_t count;
@@ -108,21 +146,9 @@ void DeviceLink::run() {
                     // Nothing to take: spurious wake-up.
                 }
             }
-            std::deque<std::string> out;
-            {
-                std::lock_guard<std::mutex> lock(outbox_mutex_);
-                out.swap(outbox_);
-            }
-            for (const std::string &request : out) {
-                std::printf("sent after packet %llu: %s\n",
-                            static_cast<unsigned long long>(packets_.load()), request.c_str());
-                std::fflush(stdout);
-                if (!peer_.send(request)) {
-                    hub_.broadcast_text(note_message("not sent (no product): " + request));
-                }
-            }
+            flush_outbox();
             while (auto packet = peer_.recv(0)) {
-                std::printf("ctrl %s\n", packet->c_str());
+                std::printf("ctrl %s\n", escaped(*packet).c_str());
                 std::fflush(stdout);
                 if (packet->find("\"video_input_state\"") != std::string::npos) {
                     hub_.broadcast_kept_text(ctrl_message(*packet));
@@ -140,6 +166,8 @@ void DeviceLink::run() {
         std::fflush(stdout);
         hub_.broadcast_text(product_state_message(false));
     }
+    // Nothing reaches the hub once this thread has ended.
+    peer_.close_video();
 }
 
 }  // namespace view

@@ -25,8 +25,11 @@ class DeviceLink {
     DeviceLink(const DeviceLink &) = delete;
     DeviceLink &operator=(const DeviceLink &) = delete;
 
-    // Any thread: sends one request packet as it is.
-    void send(const std::string &request);
+    // Any thread: queues one request packet, sent as it is without ever
+    // waiting for the product. False when kOutboxMax requests wait already
+    // (a product that does not read).
+    bool send(const std::string &request);
+    static constexpr std::size_t kOutboxMax = 256;
     // Any thread: asks the product for a keyframe on the next packet.
     void request_keyframe();
     bool connected() const { return connected_; }
@@ -37,6 +40,8 @@ class DeviceLink {
    private:
     void run();
     void on_packet(const char *data, std::size_t len, bool cut);
+    // Sends what waits in the outbox as far as the socket takes it.
+    void flush_outbox();
 
     Peer peer_;
     Hub &hub_;

@@ -1,10 +1,14 @@
 // What the page sessions are sent, shared between the threads that produce
 // it (video, control, simulator) and the web server's thread that writes it.
 //
-// Every session has its own queue. A session that falls behind on video has
-// its queued pictures dropped and waits for the next keyframe, which is then
-// asked for, so a slow browser never holds up the device manager's socket or
-// the others.
+// Every session has its own queue, bounded in bytes. A session that falls
+// behind on video has its queued pictures dropped and waits for the next
+// keyframe. One is asked for when the session took anything since its
+// previous drop (it reads, only slowly), at most once a second for all
+// sessions together: a browser that stops reading costs the others no
+// extra keyframes. Only the latest screen picture waits in a queue. A
+// session whose queue would grow past the cap anyway (texts it does not
+// read) is dropped: the server closes it and logs why.
 #pragma once
 
 #include <cstddef>
@@ -15,12 +19,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace view {
 
 // First byte of a binary message: what follows.
 inline constexpr char kVideoKind = 1;   // a video packet
-inline constexpr char kScreenKind = 2;  // the mirrored screen as PNG
+inline constexpr char kScreenKind = 2;  // the mirrored screen
 
 struct Message {
     std::string bytes;  // starts after `prefix` bytes of room for the server's framing
@@ -30,13 +35,27 @@ struct Message {
 class Hub {
    public:
     using SessionId = std::uint64_t;
-    // Room kept in front of every message (the server's framing header).
-    explicit Hub(std::size_t prefix) : prefix_(prefix) {}
+    using Clock = std::function<double()>;  // milliseconds, monotonic
 
-    // Called with no lock held whenever something was queued.
+    struct Limits {
+        std::size_t queued_bytes = 8 * 1024 * 1024;  // per session, every kind
+        std::size_t queued_video = 30;               // packets: half a second at 60 fps
+        double keyframe_interval_ms = 1000;          // between asks for lagging sessions
+    };
+
+    // Room kept in front of every message (the server's framing header).
+    explicit Hub(std::size_t prefix) : Hub(prefix, Limits{}, nullptr) {}
+    Hub(std::size_t prefix, Limits limits, Clock clock);
+
+    // Called with no lock held whenever something was queued or a session
+    // must be closed.
     void on_queued(std::function<void()> wake) { wake_ = std::move(wake); }
-    // Called when a session dropped video and needs a keyframe.
+    // Called when a lagging session needs a keyframe. Set before anything
+    // is sent; cleared with clear_hooks().
     void on_keyframe_needed(std::function<void()> ask) { ask_keyframe_ = std::move(ask); }
+    // Waits for calls of the hooks in progress and makes later ones do
+    // nothing: what they call may go away after this.
+    void clear_hooks();
 
     SessionId open_session();
     void close_session(SessionId id);
@@ -50,33 +69,58 @@ class Hub {
     // packet that starts a coded sequence (SPS first).
     void broadcast_video(const std::string &header, const char *data, std::size_t len, bool key);
     // The mirrored screen; kept and sent to every session that opens later.
-    void broadcast_screen(const std::string &header, const std::string &png);
+    void broadcast_screen(const std::string &header, const std::string &picture);
 
     // The next message for a session, in order; nothing when its queue is
     // empty. The bytes are moved out.
     std::optional<Message> next(SessionId id);
 
-    static constexpr std::size_t kMaxQueuedVideo = 30;
+    // Sessions dropped for holding too much since the last call, with why.
+    std::vector<std::pair<SessionId, std::string>> take_dropped();
+
+    struct SessionStats {
+        std::size_t queued_bytes = 0, queued_messages = 0;
+    };
+    SessionStats stats(SessionId id) const;
+    // Keyframes asked for on behalf of lagging sessions.
+    std::uint64_t keyframes_asked() const;
 
    private:
     struct Session {
         std::deque<Message> queue;
-        std::size_t queued_video = 0;
+        std::size_t queued_bytes = 0;
+        std::size_t queued_video = 0, video_bytes = 0;
+        std::uint64_t taken = 0;          // messages taken by next()
+        std::uint64_t taken_at_drop = 0;  // `taken` when video was last dropped
         bool waiting_for_key = true;
+        bool lagged = false;   // dropped video and waits for a keyframe
+        bool reading = false;  // and took something since the drop before
+        bool dropped = false;  // over the cap: nothing more is queued
     };
     Message make(const std::string &a, const char *b, std::size_t b_len, bool binary) const;
-    void wake() const {
-        if (wake_) {
-            wake_();
-        }
-    }
+    bool is_video(const Message &m) const;
+    bool is_screen(const Message &m) const;
+    // Queues `m` (copied) or drops the session when it would hold too much.
+    void push(SessionId id, Session &s, const Message &m);
+    void drop_video(Session &s);
+    // Whether a keyframe is to be asked for now; the lock is held.
+    bool keyframe_due();
+    void wake();
 
     std::size_t prefix_;
+    Limits limits_;
+    Clock clock_;
     mutable std::mutex mutex_;
     std::map<SessionId, Session> sessions_;
+    std::vector<std::pair<SessionId, std::string>> dropped_;
     SessionId next_id_ = 1;
     std::string last_screen_;  // the whole message, framing room included
     std::string kept_text_;    // likewise
+    double last_ask_ms_ = -1e300;
+    std::uint64_t keyframes_asked_ = 0;
+    // Held while a hook runs; clear_hooks() takes it to wait for them.
+    std::mutex hooks_mutex_;
+    bool hooks_cleared_ = false;
     std::function<void()> wake_;
     std::function<void()> ask_keyframe_;
 };

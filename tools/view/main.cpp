@@ -7,8 +7,11 @@
 // control packet received is printed as "ctrl PACKET", every request sent
 // as "sent after packet N: REQUEST", every report a page sends as
 // "report JSON"; the video totals go to standard error at the end.
+#include <arpa/inet.h>
 #include <errno.h>
 #include <getopt.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
@@ -46,14 +49,51 @@ void usage(FILE *to) {
 
 struct Options {
     std::string root;
-    std::string host = "127.0.0.1";
+    std::string host = "127.0.0.1";  // as given
+    std::string address;             // numeric, what it resolved to
     int port = 8080;
     std::string web;
     std::string video;
 };
 
-bool is_loopback(const std::string &host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+bool is_loopback(const sockaddr *a) {
+    if (a->sa_family == AF_INET) {
+        auto *in = reinterpret_cast<const sockaddr_in *>(a);
+        return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (a->sa_family == AF_INET6) {
+        const in6_addr &in6 = reinterpret_cast<const sockaddr_in6 *>(a)->sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&in6)) {
+            return in6.s6_addr[12] == 127;
+        }
+        return IN6_IS_ADDR_LOOPBACK(&in6);
+    }
+    return false;
+}
+
+// The numeric address `host` resolves to when every address it resolves to
+// is a loopback one; empty otherwise. What is checked is what is listened
+// on, whatever the name looks like.
+std::string loopback_address(const std::string &host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+        return {};
+    }
+    std::string address;
+    bool all_loopback = true;
+    for (addrinfo *a = found; a != nullptr; a = a->ai_next) {
+        all_loopback = all_loopback && is_loopback(a->ai_addr);
+    }
+    char text[NI_MAXHOST];
+    if (all_loopback && ::getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr,
+                                      0, NI_NUMERICHOST) == 0) {
+        address = text;
+    }
+    ::freeaddrinfo(found);
+    return address;
 }
 
 bool parse_listen(const std::string &value, Options &o) {
@@ -92,13 +132,6 @@ bool parse_options(int argc, char **argv, Options &o) {
                     std::fprintf(stderr, "tavrin-view: bad --listen: %s\n", optarg);
                     return false;
                 }
-                if (!is_loopback(o.host)) {
-                    // The page drives the board without any login: it must
-                    // not be reachable from elsewhere.
-                    std::fprintf(stderr, "tavrin-view: --listen must be a loopback address: %s\n",
-                                 optarg);
-                    return false;
-                }
                 break;
             case 'w':
                 o.web = optarg;
@@ -115,6 +148,14 @@ bool parse_options(int argc, char **argv, Options &o) {
     }
     if (o.root.empty() || optind != argc) {
         usage(stderr);
+        return false;
+    }
+    o.address = loopback_address(o.host);
+    if (o.address.empty()) {
+        // The page drives the board without any login: it must not be
+        // reachable from elsewhere.
+        std::fprintf(stderr, "tavrin-view: --listen must be a loopback address: %s\n",
+                     o.host.c_str());
         return false;
     }
     return true;
@@ -175,11 +216,13 @@ int main(int argc, char **argv) {
         };
         handlers.message = [&](Hub::SessionId id, const PageMessage &m) {
             if (m.type == "request") {
-                device->send(m.text);
+                if (!device->send(m.text)) {
+                    hub.send_text(id, note_message("not sent: the product does not read"));
+                }
             } else if (m.type == "clock") {
                 hub.send_text(id, clock_message(m.page_ms, monotonic_ms()));
             } else if (m.type == "report") {
-                std::printf("report %s\n", m.text.c_str());
+                std::printf("report %s\n", escaped(m.text).c_str());
                 std::fflush(stdout);
             } else if (m.type == "sim") {
                 std::string refused =
@@ -189,15 +232,16 @@ int main(int argc, char **argv) {
                 }
             }
         };
-        WebServer server(o.host, o.port, o.web, hub, handlers);
+        std::string page_host = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
+        WebServer server(o.address, page_host, o.port, o.web, hub, handlers);
         hub.on_queued([&] { server.wake(); });
         hub.on_keyframe_needed([&] { device->request_keyframe(); });
         device = std::make_unique<DeviceLink>(o.root, o.video, hub);
         if (simulator) {
             sim = std::make_unique<SimLink>(tool, o.root, hub);
         }
-        std::string host = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
-        std::printf("page: http://%s:%d/\n", host.c_str(), server.port());
+        std::printf("page: http://%s:%d/?token=%s\n", page_host.c_str(), server.port(),
+                    server.token().c_str());
         std::fflush(stdout);
 
         // Requests from standard input, one per line, as tavrinctl takes
@@ -219,8 +263,11 @@ int main(int argc, char **argv) {
                     std::string request = line.substr(0, nl);
                     line.erase(0, nl + 1);
                     size_t first = request.find_first_not_of(" \t\r");
-                    if (first != std::string::npos && request[first] != '#') {
-                        device->send(request.substr(first));
+                    if (first != std::string::npos && request[first] != '#' &&
+                        !device->send(request.substr(first))) {
+                        std::fprintf(stderr,
+                                     "tavrin-view: not sent, the product does not read: %s\n",
+                                     escaped(request, 200).c_str());
                     }
                 }
             }
@@ -239,6 +286,9 @@ int main(int argc, char **argv) {
         stopper.join();
         input.join();
         sim.reset();
+        // The video thread calls the hooks until the device link has
+        // ended: they are made harmless first, then the link goes.
+        hub.clear_hooks();
         Peer::VideoStats stats = device->video_stats();
         device.reset();
         std::fprintf(stderr, "packets=%llu bytes=%llu\n",

@@ -96,6 +96,56 @@ std::string sim_result_message(const std::string &command, int status, const std
     });
 }
 
+std::string escaped(const std::string &text, std::size_t max) {
+    std::string out;
+    size_t end = text.size() < max ? text.size() : max;
+    auto hex = [&](unsigned char c) {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    };
+    for (size_t i = 0; i < end;) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            hex(c);
+            i++;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            i++;
+            continue;
+        }
+        // A whole UTF-8 sequence (no overlong forms, surrogates or values
+        // past U+10FFFF) is kept; anything else byte by byte as \xNN.
+        size_t n = c >= 0xc2 && c <= 0xdf   ? 2
+                   : c >= 0xe0 && c <= 0xef ? 3
+                   : c >= 0xf0 && c <= 0xf4 ? 4
+                                            : 0;
+        bool ok = n > 0 && i + n <= end;
+        for (size_t k = 1; ok && k < n; ++k) {
+            ok = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+        }
+        if (ok && n >= 3) {
+            auto c1 = static_cast<unsigned char>(text[i + 1]);
+            ok = !(c == 0xe0 && c1 < 0xa0) && !(c == 0xed && c1 >= 0xa0) &&
+                 !(c == 0xf0 && c1 < 0x90) && !(c == 0xf4 && c1 >= 0x90);
+        }
+        if (!ok) {
+            hex(c);
+            i++;
+            continue;
+        }
+        out.append(text, i, n);
+        i += n;
+    }
+    if (end < text.size()) {
+        out += "...";
+    }
+    return out;
+}
+
 // The member `name` of `object`, or nullptr. HasMember, not a comparison of
 // member iterators: under C++20 those are ambiguous to clang
 // (-Wambiguous-reversed-operator).

@@ -29,6 +29,10 @@ std::string note_message(const std::string &text);
 std::string clock_message(double page_ms, double server_ms);
 std::string sim_result_message(const std::string &command, int status, const std::string &error);
 
+// `text` for one line of the log or a text message: control characters and
+// bytes that are not UTF-8 as \xNN, at most `max` bytes of the text taken.
+std::string escaped(const std::string &text, std::size_t max = std::string::npos);
+
 struct PageMessage {
     std::string type;
     std::string text;               // request: the packet; report: the report as JSON

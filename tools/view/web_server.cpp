@@ -1,8 +1,12 @@
 #include "web_server.h"
 
 #include <libwebsockets.h>
+#include <sys/random.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 namespace view {
@@ -18,20 +22,89 @@ struct SessionData {
 // Largest message taken from a page; requests and reports are small.
 constexpr size_t kMaxPageMessage = 64 * 1024;
 
+// The connections of the sessions, by id; the server's thread only.
+std::map<Hub::SessionId, lws *> session_wsi;
+
+std::string header(lws *wsi, lws_token_indexes which) {
+    int len = lws_hdr_total_length(wsi, which);
+    if (len <= 0 || len > 4096) {
+        return {};
+    }
+    std::string value(static_cast<size_t>(len) + 1, '\0');
+    int n = lws_hdr_copy(wsi, value.data(), len + 1, which);
+    value.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return value;
+}
+
+bool has_header(lws *wsi, lws_token_indexes which) {
+    return lws_hdr_total_length(wsi, which) > 0;
+}
+
+// Answers 403 and ends the connection. Returns what the callback returns.
+int forbid(lws *wsi, const char *why) {
+    std::printf("page refused: %s\n", why);
+    std::fflush(stdout);
+    lws_return_http_status(wsi, HTTP_STATUS_FORBIDDEN, why);
+    return 1;
+}
+
+WebServer *server_of(lws *wsi) {
+    return static_cast<WebServer *>(lws_context_user(lws_get_context(wsi)));
+}
+
+// Only the page of this run opens the WebSocket: its Host, its origin and
+// its token.
+int confirm_upgrade(lws *wsi) {
+    const Access &access = server_of(wsi)->access();
+    if (!host_allowed(access, header(wsi, WSI_TOKEN_HOST))) {
+        return forbid(wsi, "foreign Host");
+    }
+    if (!has_header(wsi, WSI_TOKEN_ORIGIN) ||
+        !origin_allowed(access, header(wsi, WSI_TOKEN_ORIGIN))) {
+        return forbid(wsi, "foreign Origin");
+    }
+    char buf[128];
+    const char *token = lws_get_urlarg_by_name(wsi, "token=", buf, sizeof buf);
+    if (token == nullptr || !same_token(token, access.token)) {
+        return forbid(wsi, "no valid token");
+    }
+    return 0;
+}
+
+// Every HTTP request must name this server: a page of another site that
+// reaches us through a name of its own (DNS rebinding) is refused.
+int http_callback(lws *wsi, lws_callback_reasons reason, void *user, void *in, size_t len) {
+    if (reason == LWS_CALLBACK_FILTER_HTTP_CONNECTION &&
+        !host_allowed(server_of(wsi)->access(), header(wsi, WSI_TOKEN_HOST))) {
+        return forbid(wsi, "foreign Host");
+    }
+    if (reason == LWS_CALLBACK_HTTP_CONFIRM_UPGRADE) {
+        return confirm_upgrade(wsi);
+    }
+    return lws_callback_http_dummy(wsi, reason, user, in, len);
+}
+
 int ws_callback(lws *wsi, lws_callback_reasons reason, void *user, void *in, size_t len) {
     auto *data = static_cast<SessionData *>(user);
     lws_context *context = lws_get_context(wsi);
     auto *server = static_cast<WebServer *>(lws_context_user(context));
     switch (reason) {
+        case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE:
+            return confirm_upgrade(wsi);
         case LWS_CALLBACK_ESTABLISHED:
             data->id = server->hub().open_session();
             data->partial = new std::string();
+            session_wsi[data->id] = wsi;
             if (server->handlers().opened) {
                 server->handlers().opened(data->id);
             }
             lws_callback_on_writable(wsi);
             break;
         case LWS_CALLBACK_CLOSED:
+            if (data->partial == nullptr) {
+                break;  // never established
+            }
+            session_wsi.erase(data->id);
             server->hub().close_session(data->id);
             delete data->partial;
             data->partial = nullptr;
@@ -54,7 +127,8 @@ int ws_callback(lws *wsi, lws_callback_reasons reason, void *user, void *in, siz
             if (message && server->handlers().message) {
                 server->handlers().message(data->id, *message);
             } else if (!message) {
-                server->hub().send_text(data->id, note_message("not understood: " + text));
+                server->hub().send_text(data->id,
+                                        note_message("not understood: " + escaped(text, 200)));
             }
             break;
         }
@@ -76,6 +150,16 @@ int ws_callback(lws *wsi, lws_callback_reasons reason, void *user, void *in, siz
             break;
         }
         case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+            for (const auto &[id, why] : server->hub().take_dropped()) {
+                std::printf("page session %llu closed: %s\n", static_cast<unsigned long long>(id),
+                            why.c_str());
+                std::fflush(stdout);
+                auto it = session_wsi.find(id);
+                if (it != session_wsi.end()) {
+                    // It reads nothing: no closing handshake to wait for.
+                    lws_set_timeout(it->second, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+                }
+            }
             lws_callback_on_writable_all_protocol(context, lws_get_protocol(wsi));
             break;
         default:
@@ -85,7 +169,7 @@ int ws_callback(lws *wsi, lws_callback_reasons reason, void *user, void *in, siz
 }
 
 const lws_protocols kProtocols[] = {
-    {"http", lws_callback_http_dummy, 0, 0, 0, nullptr, 0},
+    {"http", http_callback, 0, 0, 0, nullptr, 0},
     {"tavrin-view", ws_callback, sizeof(SessionData), 4096, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
@@ -96,9 +180,71 @@ std::size_t web_message_prefix() {
     return LWS_PRE;
 }
 
-WebServer::WebServer(const std::string &host, int port, const std::string &web_dir, Hub &hub,
-                     WebHandlers handlers)
-    : hub_(hub), handlers_(std::move(handlers)), web_dir_(web_dir), host_(host) {
+Access page_access(const std::string &host, int port, std::string token) {
+    Access a;
+    std::string p = ":" + std::to_string(port);
+    for (const std::string &h : {host, std::string("localhost")}) {
+        a.hosts.push_back(h + p);
+        a.origins.push_back("http://" + h + p);
+    }
+    a.token = std::move(token);
+    return a;
+}
+
+std::string make_token() {
+    unsigned char bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            throw std::runtime_error(std::string("getrandom: ") + std::strerror(errno));
+        }
+        got += static_cast<size_t>(n);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token += digits[b >> 4];
+        token += digits[b & 15];
+    }
+    return token;
+}
+
+bool same_token(std::string_view a, std::string_view b) {
+    if (a.size() != b.size() || b.empty()) {
+        return false;
+    }
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return diff == 0;
+}
+
+bool host_allowed(const Access &access, std::string_view host) {
+    for (const std::string &h : access.hosts) {
+        if (host == h) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool origin_allowed(const Access &access, std::string_view origin) {
+    for (const std::string &o : access.origins) {
+        if (origin == o) {
+            return true;
+        }
+    }
+    return false;
+}
+
+WebServer::WebServer(const std::string &address, const std::string &page_host, int port,
+                     const std::string &web_dir, Hub &hub, WebHandlers handlers)
+    : hub_(hub), handlers_(std::move(handlers)), web_dir_(web_dir), address_(address) {
     lws_set_log_level(LLL_ERR, nullptr);
 
     static lws_http_mount mount{};
@@ -111,21 +257,30 @@ WebServer::WebServer(const std::string &host, int port, const std::string &web_d
 
     lws_context_creation_info info{};
     info.port = port;
-    info.iface = host_.c_str();
+    info.iface = address_.c_str();
     info.protocols = kProtocols;
     info.mounts = &mount;
     info.user = this;
-    info.options = LWS_SERVER_OPTION_DISABLE_IPV6 * (host_.find(':') == std::string::npos);
+    info.options = LWS_SERVER_OPTION_VALIDATE_UTF8 |
+                   LWS_SERVER_OPTION_DISABLE_IPV6 * (address_.find(':') == std::string::npos);
     context_ = lws_create_context(&info);
     if (context_ == nullptr) {
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+        throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port));
     }
     lws_vhost *vhost = lws_get_vhost_by_name(context_, "default");
     port_ = vhost != nullptr ? lws_get_vhost_listen_port(vhost) : port;
+    access_ = page_access(page_host, port_, make_token());
+    if (page_host != address) {
+        std::string p = ":" + std::to_string(port_);
+        std::string a = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+        access_.hosts.push_back(a + p);
+        access_.origins.push_back("http://" + a + p);
+    }
 }
 
 WebServer::~WebServer() {
     lws_context_destroy(context_);
+    session_wsi.clear();
 }
 
 void WebServer::run(const std::atomic<int> *stop_flag) {

@@ -1,7 +1,8 @@
 // The live view: stream, mirrored screen, control channel and simulator
 // controls over one WebSocket to tavrin-view.
 //
-// Query parameters: report=1 posts a report of every decoded frame back to
+// Query parameters: token (required) is the one tavrin-view printed with
+// the page's address; without it the WebSocket is refused. report=1 posts a report of every decoded frame back to
 // tavrin-view (which prints it); test=swipe runs the mirror's touch check
 // and reports its result.
 'use strict';
@@ -246,7 +247,13 @@ function onText(text) {
 }
 
 function connect() {
-  ws = new WebSocket('ws://' + location.host + '/', 'tavrin-view');
+  const token = params.get('token');
+  if (!token) {
+    $('link').textContent = 'no token: open the address tavrin-view printed';
+    return;
+  }
+  ws = new WebSocket('ws://' + location.host + '/?token=' + encodeURIComponent(token),
+                     'tavrin-view');
   ws.binaryType = 'arraybuffer';
   ws.onopen = () => {
     $('link').textContent = 'connected';

@@ -1,0 +1,160 @@
+// The live view's per-session queues: a page that stops reading holds a
+// bounded amount, costs the others no keyframes, and what pages send is
+// logged and echoed as one line of valid UTF-8.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hub.h"
+#include "messages.h"
+
+namespace {
+
+using view::Hub;
+
+constexpr std::size_t kPrefix = 16;
+
+// A packet of `len` bytes; the hub only looks at its length and `key`.
+void send_packet(Hub &hub, std::size_t len, bool key) {
+    static const std::string bytes(64 * 1024, 'v');
+    hub.broadcast_video(view::video_header(1, 0), bytes.data(), len, key);
+}
+
+// Takes everything queued for `id`.
+std::size_t drain(Hub &hub, Hub::SessionId id) {
+    std::size_t n = 0;
+    while (hub.next(id)) {
+        n++;
+    }
+    return n;
+}
+
+TEST(ViewHub, PageThatNeverReadsCostsTheOthersNoKeyframes) {
+    Hub hub(kPrefix);
+    int asked = 0;
+    hub.on_keyframe_needed([&] { asked++; });
+    Hub::SessionId stalled = hub.open_session(), reading = hub.open_session();
+    // Ten seconds of 60 fps with a keyframe every second.
+    for (int i = 0; i < 600; ++i) {
+        send_packet(hub, 2000, i % 60 == 0);
+        drain(hub, reading);
+    }
+    EXPECT_EQ(asked, 0);
+    // The stalled one holds at most the pictures since its last keyframe.
+    std::size_t held = drain(hub, stalled);
+    EXPECT_LE(held, 30u);  // half a second
+}
+
+TEST(ViewHub, PageThatStopsReadingIsDroppedAtTheCapAndHoldsNothing) {
+    Hub hub(kPrefix);
+    Hub::SessionId stalled = hub.open_session(), reading = hub.open_session();
+    const std::string text(1000, 't');
+    const std::size_t cap = Hub::Limits{}.queued_bytes;
+    std::size_t sent = 0;
+    for (; sent < 2 * cap; sent += text.size()) {
+        hub.broadcast_text(text);
+        drain(hub, reading);
+    }
+    EXPECT_LE(hub.stats(stalled).queued_bytes, cap);
+    auto dropped = hub.take_dropped();
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].first, stalled);
+    EXPECT_NE(dropped[0].second.find("stopped reading"), std::string::npos) << dropped[0].second;
+    // Nothing is kept for it, nor queued later.
+    hub.broadcast_text(text);
+    EXPECT_FALSE(hub.next(stalled));
+    hub.broadcast_text(text);
+    EXPECT_TRUE(hub.next(reading));
+}
+
+TEST(ViewHub, OnlyTheLatestScreenWaits) {
+    Hub hub(kPrefix);
+    Hub::SessionId id = hub.open_session();
+    for (int i = 0; i < 100; ++i) {
+        hub.broadcast_screen(view::screen_header(), std::string(10000, static_cast<char>(i)));
+    }
+    EXPECT_EQ(hub.stats(id).queued_messages, 1u);
+    auto m = hub.next(id);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->bytes.back(), static_cast<char>(99));
+}
+
+// Pages that fall behind and catch up again, on a clock the test moves:
+// their keyframes are asked for at most once a second, all together.
+TEST(ViewHub, KeyframesForLaggingPagesAtMostOnceASecond) {
+    double now_ms = 0;
+    Hub hub(kPrefix, Hub::Limits{}, [&] { return now_ms; });
+    std::vector<double> asked_at;
+    hub.on_keyframe_needed([&] { asked_at.push_back(now_ms); });
+    std::vector<Hub::SessionId> slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(hub.open_session());
+    }
+    // Ten seconds at 60 fps, a keyframe every 5 s; each page reads in
+    // bursts, every 40 frames, at its own phase.
+    for (int i = 0; i < 600; ++i) {
+        now_ms = i * 1000.0 / 60;
+        send_packet(hub, 2000, i % 300 == 0);
+        for (std::size_t s = 0; s < slow.size(); ++s) {
+            if ((i + static_cast<int>(s) * 10) % 40 == 0) {
+                drain(hub, slow[s]);
+            }
+        }
+    }
+    ASSERT_FALSE(asked_at.empty()) << "lagging pages never got a keyframe asked for";
+    for (std::size_t i = 1; i < asked_at.size(); ++i) {
+        EXPECT_GE(asked_at[i] - asked_at[i - 1], 1000.0) << "ask " << i;
+    }
+    EXPECT_EQ(hub.keyframes_asked(), asked_at.size());
+}
+
+TEST(ViewHub, HooksClearedAreNeverCalledAgain) {
+    Hub hub(kPrefix);
+    int woken = 0, asked = 0;
+    hub.on_queued([&] { woken++; });
+    hub.on_keyframe_needed([&] { asked++; });
+    Hub::SessionId id = hub.open_session();
+    hub.broadcast_text("a");
+    EXPECT_EQ(woken, 1);
+    hub.clear_hooks();
+    for (int i = 0; i < 100; ++i) {
+        send_packet(hub, 100, false);
+        drain(hub, id);
+    }
+    EXPECT_EQ(woken, 1);
+    EXPECT_EQ(asked, 0);
+}
+
+struct EscapeCase {
+    const char *name;
+    std::string in;
+    std::string out;
+};
+
+class ViewEscape : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(ViewEscape, OneLineOfValidUtf8) {
+    EXPECT_EQ(view::escaped(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewEscape,
+    ::testing::Values(EscapeCase{"plain", R"({"action": "get_edid"})", R"({"action": "get_edid"})"},
+                      EscapeCase{"newline_cannot_start_a_line", "{}\nctrl {\"forged\":1}",
+                                 "{}\\x0actrl {\"forged\":1}"},
+                      EscapeCase{"carriage_return_and_tab", "a\rb\tc", "a\\x0db\\x09c"},
+                      EscapeCase{"utf8_kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+                                 "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+                      EscapeCase{"lone_continuation", "a\x80z", "a\\x80z"},
+                      EscapeCase{"cut_sequence", "a\xe2\x82", "a\\xe2\\x82"},
+                      EscapeCase{"overlong", "\xc0\xaf", "\\xc0\\xaf"},
+                      EscapeCase{"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+                      EscapeCase{"past_u10ffff", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ViewEscape, CutAtTheLimitAndMarked) {
+    EXPECT_EQ(view::escaped("abcdef", 3), "abc...");
+}
+
+}  // namespace
