@@ -8,6 +8,13 @@
 
 namespace {
 
+// The capture device was first opened after `line` was printed.
+void expect_capture_only_after(const std::string &out, const std::string &line) {
+    size_t at = out.find(line);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_GT(out.find("Opened video capture device"), at) << out;
+}
+
 class Video : public ::testing::Test {
    protected:
     void start(const std::string &signal, std::vector<std::string> env = {}) {
@@ -32,7 +39,6 @@ class Video : public ::testing::Test {
     void stop() {
         ASSERT_EQ(board_->stop(SIGTERM), 0) << board_->proc().out() << board_->proc().err();
     }
-    int blocks_free() { return (int)json_number(board_->rockit_status(), "blocks_free"); }
 
     std::unique_ptr<Board> board_;
     std::string stream_;
@@ -121,10 +127,13 @@ TEST_F(Video, StopVideoAnswersAfterTheStreamingThreadEnded) {
     // The reply was written after the join, which printed its line first.
     EXPECT_NE(board_->proc().out().find("video streaming stopped\n"), std::string::npos);
     EXPECT_NE(board_->proc().out().find("exiting venc_read_stream\n"), std::string::npos);
+    // Nothing can send a packet any more: no encoder channel, the capture
+    // device closed, every block back in the pool.
+    std::string status = board_->rockit_status();
+    EXPECT_EQ(json_number(status, "channels"), 0) << status;
+    EXPECT_EQ(json_number(status, "blocks_free"), 3) << status;
+    EXPECT_EQ(board_->sim_counter("streaming"), 0);
     uint64_t after_stop = packets();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_EQ(packets(), after_stop);
-    EXPECT_EQ(blocks_free(), 3) << board_->rockit_status();
 
     EXPECT_EQ(ask(R"({"action": "start_video", "seq": 9})"), R"({"seq": 9})");
     EXPECT_TRUE(wait_packets(after_stop + 20));
@@ -146,12 +155,19 @@ TEST_F(Video, LostSignalEndsTheCycleAndItsReturnStartsANewOne) {
 
 TEST_F(Video, NoSignalAtStartUpThenASignalStartsTheFlow) {
     start("none");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(packets(), 0u);
-    EXPECT_EQ(board_->proc().out().find("Opened video capture device"), std::string::npos);
+    ASSERT_TRUE(board_->proc().wait_out("video system inited\n", 10000));
+    // Streaming is on and the input has been found absent twice, the second
+    // time on a source change posted after streaming began.
+    ASSERT_TRUE(board_->peer().wait_event(10000));
+    board_->sim("event");
+    auto again = board_->peer().wait_event(10000);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->find(R"("error": "no_signal")"), std::string::npos) << *again;
     board_->sim("signal", {"640x480p60"});
     EXPECT_TRUE(wait_packets(20));
     stop();
+    // Capture began only once the signal came.
+    expect_capture_only_after(board_->proc().out(), "Active width: 640\n");
 }
 
 TEST_F(Video, PictureLargerThanABlockIsRefusedAndTheInputStillReported) {
@@ -164,13 +180,14 @@ TEST_F(Video, PictureLargerThanABlockIsRefusedAndTheInputStillReported) {
     EXPECT_TRUE(board_->proc().wait_out(
         "picture of 3840x2160 does not fit a capture buffer of 6220800 bytes, not capturing\n",
         10000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(board_->proc().out().find("Opened video capture device"), std::string::npos);
-    EXPECT_EQ(packets(), 0u);
-    // A smaller picture is captured again.
+    // A smaller picture is captured again, and only that one.
     board_->sim("signal", {"1280x720p60"});
     EXPECT_TRUE(wait_packets(10));
     stop();
+    expect_capture_only_after(board_->proc().out(), "Active width: 1280\n");
+    auto sizes = frame_sizes(stream_);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.front(), "1280x720");
 }
 
 }  // namespace
