@@ -18,6 +18,7 @@ class ScreenLoadTest : public LvglTest {
         old_log.attach(old_scr);
         new_log.attach(new_scr);
     }
+    using LvglTest::container;
     lv_obj_t *coloured(uint32_t c) {
         lv_obj_t *s = lv_obj_create(nullptr);
         lv_obj_set_style_bg_color(s, lv_color_hex(c), 0);
@@ -134,6 +135,62 @@ TEST_F(ScreenLoadTest, FadeInDrawsChildrenAtTheScreensOpacity) {
     EXPECT_NEAR(green, mid * 63 / 255, 2) << "screen opacity " << mid;
     run_for(150);
     EXPECT_EQ(display->px(20, 20), 0xFFFF);
+}
+
+// Half way through a fade every drawn part of the new screen and of all its descendants is blended
+// on its own at the product of its and its ancestors' opa (not the subtree once as a layer, and
+// not with the opa inherited). Red channel only, in RGB565's 5 bits; mixing rounds down:
+//   screen opa 127: 255 * 127 >> 8 = 126 for the screen and each descendant of opa 255, so each
+//   background (bg_opa 255) blends at 255 * 126 >> 8 = 125;
+//   old screen black:                              0
+//   new screen red 31 at 125 over it:              31 * 125 / 255 = 15.2 -> 15
+//   black child at 125 over that:                  15 * 130 / 255 = 7.6 -> 7
+//   black grandchild at 125 over the child:         7 * 130 / 255 = 3.6 -> 3
+//   black child of own opa 128: 126 * 128 >> 8 = 63, its background 255 * 63 >> 8 = 62:
+//                                                  15 * 193 / 255 = 11.4 -> 11
+//   black text (text_opa 255) of a label on the screen, like a background: 7
+// As one layer the child and the grandchild would be 0 (black over black at 127); with the
+// screen's opa inherited they would be 11 and 9; with the own opa ignored the last would be 7.
+TEST_F(ScreenLoadTest, HalfWayThroughAFadeEachPartBlendsAtItsAncestorsOpacity) {
+    lv_obj_set_style_bg_color(old_scr, lv_color_black(), 0);
+    lv_obj_set_style_bg_color(new_scr, lv_color_hex(0xFF0000), 0);
+    lv_obj_t *child = container(new_scr, 100, 100);
+    lv_obj_set_pos(child, 10, 10);
+    lv_obj_t *grandchild = container(child, 20, 20);
+    lv_obj_set_pos(grandchild, 20, 20);
+    lv_obj_t *half = container(new_scr, 40, 40);
+    lv_obj_set_pos(half, 150, 10);
+    lv_obj_set_style_opa(half, 128, 0);
+    for (lv_obj_t *o : {child, grandchild, half}) {
+        lv_obj_set_style_bg_color(o, lv_color_black(), 0);
+        lv_obj_set_style_bg_opa(o, LV_OPA_COVER, 0);
+    }
+    lv_obj_t *label = lv_label_create(new_scr);
+    lv_obj_set_style_text_font(label, &test_font_8, 0);  // 4 x 8 boxes from the label's top left
+    lv_obj_set_style_text_color(label, lv_color_black(), 0);
+    lv_label_set_text(label, "A");
+    lv_obj_set_pos(label, 200, 100);
+    run_for(10);
+
+    // Slow enough that the animation, stepped every 10 ms, passes through every opacity.
+    lv_scr_load_anim(new_scr, LV_SCR_LOAD_ANIM_FADE_IN, 4000, 0, false);
+    for (int i = 0; i < 400 && lv_obj_get_style_opa(new_scr, 0) < 127; i++)
+        run_for(10);
+    ASSERT_EQ(lv_obj_get_style_opa(new_scr, 0), 127);
+    lv_refr_now(nullptr);
+
+    struct Probe {
+        const char *what;
+        int x, y;
+        uint16_t red5;
+    };
+    const Probe probes[] = {
+        {"new screen", 5, 5, 15},      {"child", 15, 15, 7},
+        {"grandchild", 35, 35, 3},     {"child of opa 128", 160, 20, 11},
+        {"label's text", 201, 103, 7}, {"new screen right of the children", 250, 200, 15},
+    };
+    for (const Probe &p : probes)
+        EXPECT_EQ(display->px(p.x, p.y), p.red5 << 11) << p.what;
 }
 
 TEST_F(ScreenLoadTest, AutoDeleteRemovesTheOldScreenAtTheEnd) {
