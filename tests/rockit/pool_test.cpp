@@ -3,10 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "rk_mpi_mb.h"
 #include "rk_mpi_mmz.h"
@@ -14,6 +11,8 @@
 #include "test_support.h"
 
 namespace {
+
+using rockit_test::BlockingCall;
 
 constexpr RK_U64 kBlockSize = 64 * 1024 + 3;  // not a page multiple on purpose
 
@@ -25,12 +24,6 @@ MB_POOL_CONFIG_S pool_config(RK_U32 count, bool prealloc) {
     config.enAllocType = MB_ALLOC_TYPE_DMA;
     config.bPreAlloc = prealloc ? RK_TRUE : RK_FALSE;
     return config;
-}
-
-// Gives the waiting thread a chance to block before the main thread acts.
-// The tests' assertions hold whether or not it did.
-void let_waiter_block() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 class RockitPool : public ::testing::Test {
@@ -121,29 +114,22 @@ TEST_F(RockitPool, WaitingGetReceivesTheReleasedBlock) {
         b = RK_MPI_MB_GetMB(pool_, 1, RK_FALSE);
         ASSERT_NE(b, nullptr);
     }
-    std::atomic<MB_BLK> got{nullptr};
-    std::thread waiter([&] { got = RK_MPI_MB_GetMB(pool_, kBlockSize, RK_TRUE); });
-    let_waiter_block();
+    BlockingCall<MB_BLK> get([this] { return RK_MPI_MB_GetMB(pool_, kBlockSize, RK_TRUE); });
+    EXPECT_TRUE(get.wait_blocked()) << "GetMB did not wait for a block";
     ASSERT_EQ(RK_MPI_MB_ReleaseMB(blocks[2]), RK_SUCCESS);
-    waiter.join();
-    EXPECT_EQ(got.load(), blocks[2]);
+    ASSERT_TRUE(get.wait_returned()) << "the released block did not wake the waiting GetMB";
+    EXPECT_EQ(get.result(), blocks[2]);
 }
 
 TEST_F(RockitPool, DestroyWakesWaitersEmptyHanded) {
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(RK_MPI_MB_GetMB(pool_, 1, RK_FALSE), nullptr);
     }
-    std::atomic<bool> returned{false};
-    std::atomic<MB_BLK> got{reinterpret_cast<MB_BLK>(1)};
-    std::thread waiter([&] {
-        got = RK_MPI_MB_GetMB(pool_, 1, RK_TRUE);
-        returned = true;
-    });
-    let_waiter_block();
+    BlockingCall<MB_BLK> get([this] { return RK_MPI_MB_GetMB(pool_, 1, RK_TRUE); });
+    EXPECT_TRUE(get.wait_blocked()) << "GetMB did not wait for a block";
     EXPECT_EQ(RK_MPI_MB_DestroyPool(pool_), RK_SUCCESS);
-    waiter.join();
-    EXPECT_TRUE(returned.load());
-    EXPECT_EQ(got.load(), nullptr);
+    ASSERT_TRUE(get.wait_returned()) << "destroying the pool did not wake the waiting GetMB";
+    EXPECT_EQ(get.result(), nullptr);
 }
 
 TEST_F(RockitPool, DescriptorRoundTrip) {

@@ -740,24 +740,26 @@ TEST_F(RockitVenc, PacketLargerThanTheBufferIsAnError) {
 
 TEST_F(RockitVenc, DestroyWithWorkInFlight) {
     create_and_start(product_attr(640, 480, 296));
-    std::atomic<RK_S32> waiting_result{0};
     ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
     VENC_PACK_S pack;
     VENC_STREAM_S stream = {&pack, 0, 0};
     ASSERT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, kLongWait), RK_SUCCESS);  // never released
     ASSERT_EQ(send(640, 480, 1), RK_SUCCESS);
     ASSERT_EQ(send(640, 480, 2), RK_SUCCESS);
-    std::thread waiter([&] {
+    std::atomic<int> taken{0};
+    BlockingCall<RK_S32> waiter([&] {
         // Takes frame 1 (or 2), then waits for ever on the next.
         Packet p;
         take(&p);
         take(&p);
-        waiting_result = take(&p, -1);
+        taken = 2;
+        return take(&p, -1);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(wait_until([&] { return taken == 2 || waiter.returned(); }));
+    EXPECT_TRUE(waiter.wait_blocked()) << "GetStream without a time limit did not wait";
     EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_SUCCESS);
-    waiter.join();
-    EXPECT_EQ(waiting_result.load(), RK_ERR_VENC_UNEXIST);
+    EXPECT_TRUE(waiter.wait_returned()) << "destroying the channel did not wake GetStream";
+    EXPECT_EQ(waiter.result(), RK_ERR_VENC_UNEXIST);
     EXPECT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_ERR_VENC_UNEXIST);
 }
 
