@@ -11,7 +11,8 @@
 
 namespace rockit_test {
 
-// Channel attributes as the product fills them for a capture size.
+// Channel attributes as the product fills them for a capture size, at 60
+// frames per second.
 inline VENC_CHN_ATTR_S product_attr(uint32_t width, uint32_t height, uint32_t bitrate) {
     VENC_CHN_ATTR_S attr;
     memset(&attr, 0, sizeof attr);
@@ -27,6 +28,10 @@ inline VENC_CHN_ATTR_S product_attr(uint32_t width, uint32_t height, uint32_t bi
     attr.stVencAttr.u32StreamBufCnt = 3;
     attr.stRcAttr.enRcMode = VENC_RC_MODE_H264VBR;
     attr.stRcAttr.stH264Vbr.u32Gop = 60;
+    attr.stRcAttr.stH264Vbr.u32SrcFrameRateNum = 60;
+    attr.stRcAttr.stH264Vbr.u32SrcFrameRateDen = 1;
+    attr.stRcAttr.stH264Vbr.fr32DstFrameRateNum = 60;
+    attr.stRcAttr.stH264Vbr.fr32DstFrameRateDen = 1;
     attr.stRcAttr.stH264Vbr.u32BitRate = bitrate;
     attr.stRcAttr.stH264Vbr.u32MaxBitRate = bitrate * 2;
     return attr;

@@ -20,6 +20,7 @@
 #include "rk_mpi_mb.h"
 #include "rk_mpi_sys.h"
 #include "rk_mpi_venc.h"
+#include "test_names.h"
 #include "test_support.h"
 #include "venc_support.h"
 
@@ -167,7 +168,9 @@ class RockitVenc : public ::testing::Test {
         return RK_MPI_VENC_SendFrame(kChn, &frame, timeout);
     }
 
-    RK_U64 pts_of(uint32_t index) const { return 1000000ull + index * pts_step_; }
+    RK_U64 pts_of(uint32_t index) const {
+        return 1000000ull + index * pts_step_ + (index % 2 == 1 ? jitter_us_ : 0);
+    }
 
     // Takes one packet, copies it out and hands the buffer back.
     RK_S32 take(Packet *packet, RK_S32 timeout = kLongWait) {
@@ -221,6 +224,7 @@ class RockitVenc : public ::testing::Test {
     MB_POOL pool_ = MB_INVALID_POOLID;
     MB_BLK block_ = nullptr;
     RK_U64 pts_step_ = 16667;  // microseconds between frames: 60 fps
+    RK_U64 jitter_us_ = 0;     // added to every other frame's time stamp
 };
 
 struct SizeCase {
@@ -335,58 +339,85 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RockitVencStream,
                                     std::to_string(info.param.height);
                          });
 
-// The product gives no frame rate: the stream's timing, level and rate
-// control follow the frames' time stamps, as a browser or ffprobe reads them.
+// The stream's timing, level and rate control come from the attributes'
+// frame rates alone, as a browser or ffprobe reads them: the frames' time
+// stamps, steady or not (a capture's first frames often come late, and the
+// product stamps them after the dequeue), change nothing. A rate of 0 is
+// taken as 30 frames/s.
 struct RateCase {
-    RK_U64 step_us;
+    RK_U32 num, den;         // source and destination rate in the attributes
+    bool jitter;             // time stamps 7 ms late on every other frame
     const char *frame_rate;  // as ffprobe reads it from the SPS
     const char *level;       // at 640x480
 };
 
+void PrintTo(const RateCase &c, std::ostream *os) {
+    *os << c.num << "/" << c.den << (c.jitter ? " jittered" : " steady");
+}
+
 class RockitVencRate : public RockitVenc, public ::testing::WithParamInterface<RateCase> {};
 
-TEST_P(RockitVencRate, TimingAndLevelFollowTheFrames) {
+TEST_P(RockitVencRate, TimingAndLevelFollowTheAttributesOnEveryStart) {
     if (!have_ffmpeg()) {
         GTEST_SKIP() << "ffprobe not installed";
     }
     const RateCase rate = GetParam();
-    pts_step_ = rate.step_us;
-    constexpr uint32_t kFrames = 8;
-    create_and_start(product_attr(640, 480, 296));
-    std::vector<Packet> packets = encode(640, 480, kFrames);
-    ASSERT_EQ(packets.size(), kFrames);
+    // The stamps run at 60 frames/s (or the rate asked for), late or not.
+    pts_step_ = rate.num != 0 ? 1000000ull * rate.den / rate.num : 16667;
+    jitter_us_ = rate.jitter ? 7000 : 0;
+    VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
+    attr.stRcAttr.stH264Vbr.u32SrcFrameRateNum = rate.num;
+    attr.stRcAttr.stH264Vbr.u32SrcFrameRateDen = rate.den;
+    attr.stRcAttr.stH264Vbr.fr32DstFrameRateNum = rate.num;
+    attr.stRcAttr.stH264Vbr.fr32DstFrameRateDen = rate.den;
+    constexpr uint32_t kFrames = 4;
     std::string dir = make_temp_dir();
     std::string h264 = dir + "/stream.h264";
-    write_stream(packets, h264);
-    bool ok = false;
-    auto keys = probe_keys(h264, "", "stream=r_frame_rate,level", &ok);
-    ASSERT_TRUE(ok) << "ffprobe failed on " << h264;
-    EXPECT_EQ(keys["r_frame_rate"], rate.frame_rate);
-    EXPECT_EQ(keys["level"], rate.level);
+    for (int start = 0; start < 2; ++start) {
+        create_and_start(attr);
+        std::vector<Packet> packets = encode(640, 480, kFrames);
+        ASSERT_EQ(packets.size(), kFrames);
+        ASSERT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_SUCCESS);
+        write_stream(packets, h264);
+        bool ok = false;
+        auto keys = probe_keys(h264, "", "stream=r_frame_rate,level", &ok);
+        ASSERT_TRUE(ok) << "ffprobe failed on " << h264;
+        EXPECT_EQ(keys["r_frame_rate"], rate.frame_rate) << "start " << start;
+        EXPECT_EQ(keys["level"], rate.level) << "start " << start;
+    }
     unlink(h264.c_str());
     rmdir(dir.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, RockitVencRate,
-                         ::testing::Values(RateCase{33333, "30/1", "30"},
-                                           RateCase{20000, "50/1", "31"},
-                                           RateCase{16683, "60000/1001", "31"},
-                                           RateCase{16667, "60/1", "31"}),
-                         [](const ::testing::TestParamInfo<RateCase> &info) {
-                             return std::to_string(info.param.step_us) + "us";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rates, RockitVencRate,
+    ::testing::Values(RateCase{60, 1, false, "60/1", "31"}, RateCase{60, 1, true, "60/1", "31"},
+                      RateCase{60000, 1001, false, "60000/1001", "31"},
+                      RateCase{60000, 1001, true, "60000/1001", "31"},
+                      RateCase{50, 1, false, "50/1", "31"}, RateCase{50, 1, true, "50/1", "31"},
+                      RateCase{30, 1, false, "30/1", "30"}, RateCase{30, 1, true, "30/1", "30"},
+                      RateCase{0, 0, false, "30/1", "30"}, RateCase{0, 0, true, "30/1", "30"}),
+    [](const ::testing::TestParamInfo<RateCase> &info) {
+        return std::to_string(info.param.num) + "_" + std::to_string(info.param.den) +
+               (info.param.jitter ? "_jittered" : "_steady");
+    });
 
-// The rate control spends per frame what the frames' real rate allows: the
+// The rate control spends per frame what the attributes' rate allows: the
 // same pictures at 60 frames per second make about the bit rate they make at
 // 30 over the same time, not twice as much.
 TEST_F(RockitVenc, BitRateDoesNotGrowWithTheFrameRate) {
     constexpr uint32_t kSeconds = 2;
     double kbps[2];
-    const RK_U64 steps[2] = {33333, 16667};
+    const RK_U32 rates[2] = {30, 60};
     for (int i = 0; i < 2; ++i) {
-        pts_step_ = steps[i];
-        const uint32_t frames = static_cast<uint32_t>(kSeconds * 1000000 / steps[i]);
-        create_and_start(product_attr(640, 480, 296));
+        pts_step_ = 1000000 / rates[i];
+        const uint32_t frames = kSeconds * rates[i];
+        VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
+        attr.stRcAttr.stH264Vbr.u32SrcFrameRateNum = rates[i];
+        attr.stRcAttr.stH264Vbr.u32SrcFrameRateDen = 1;
+        attr.stRcAttr.stH264Vbr.fr32DstFrameRateNum = rates[i];
+        attr.stRcAttr.stH264Vbr.fr32DstFrameRateDen = 1;
+        create_and_start(attr);
         std::vector<Packet> packets = encode(640, 480, frames);
         ASSERT_EQ(packets.size(), frames);
         ASSERT_EQ(RK_MPI_VENC_DestroyChn(kChn), RK_SUCCESS);
@@ -398,6 +429,208 @@ TEST_F(RockitVenc, BitRateDoesNotGrowWithTheFrameRate) {
     }
     EXPECT_GT(kbps[1] / kbps[0], 0.6) << kbps[0] << " and " << kbps[1] << " kbit/s";
     EXPECT_LT(kbps[1] / kbps[0], 1.4) << kbps[0] << " and " << kbps[1] << " kbit/s";
+}
+
+// Where IDR pictures come with each keyframe setting: the GOP alone
+// (periodic), a GOP at its maximum (on request only), intra refresh by rows
+// with or without a GOP, set before the start or on a running channel. In
+// every mode the stream starts with an IDR picture and a request gives one
+// at once; a setting changed while running starts a new sequence.
+struct RefreshCase {
+    const char *name;
+    RK_U32 gop;
+    RK_U32 refresh_rows;  // macroblock rows per picture; 0: no intra refresh
+    uint32_t apply_at;    // frame before which the setting is made; 0: before the start
+    int request_at;       // frame before which an IDR picture is asked for; -1: none
+    uint32_t frames;
+    std::vector<uint32_t> idrs;
+    const char *keyint;  // in the options x264 writes into the stream
+};
+
+void PrintTo(const RefreshCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RockitVencRefresh : public RockitVenc, public ::testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(RockitVencRefresh, IdrPicturesWhereTheSettingPutsThem) {
+    const RefreshCase c = GetParam();
+    VENC_CHN_ATTR_S attr = product_attr(320, 240, 200);
+    ASSERT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
+    auto apply = [&] {
+        VENC_CHN_ATTR_S now;
+        ASSERT_EQ(RK_MPI_VENC_GetChnAttr(kChn, &now), RK_SUCCESS);
+        now.stRcAttr.stH264Vbr.u32Gop = c.gop;
+        ASSERT_EQ(RK_MPI_VENC_SetChnAttr(kChn, &now), RK_SUCCESS);
+        VENC_INTRA_REFRESH_S refresh;
+        memset(&refresh, 0, sizeof refresh);
+        refresh.bRefreshEnable = c.refresh_rows != 0 ? RK_TRUE : RK_FALSE;
+        refresh.enIntraRefreshMode = INTRA_REFRESH_ROW;
+        refresh.u32RefreshNum = c.refresh_rows;
+        ASSERT_EQ(RK_MPI_VENC_SetIntraRefresh(kChn, &refresh), RK_SUCCESS);
+    };
+    if (c.apply_at == 0) {
+        apply();
+    }
+    VENC_RECV_PIC_PARAM_S recv = {-1};
+    ASSERT_EQ(RK_MPI_VENC_StartRecvFrame(kChn, &recv), RK_SUCCESS);
+    // One frame at a time, so that each setting and request is taken up
+    // right before its frame.
+    std::vector<Packet> packets;
+    std::vector<uint32_t> idrs;
+    for (uint32_t i = 0; i < c.frames; ++i) {
+        if (i == c.apply_at && i != 0) {
+            apply();
+        }
+        if (static_cast<int>(i) == c.request_at) {
+            ASSERT_EQ(RK_MPI_VENC_RequestIDR(kChn, RK_TRUE), RK_SUCCESS);
+        }
+        ASSERT_EQ(send(320, 240, i), RK_SUCCESS);
+        Packet packet;
+        ASSERT_EQ(take(&packet), RK_SUCCESS) << "frame " << i;
+        if (packet.idr) {
+            idrs.push_back(i);
+            std::vector<int> types = nal_types(packet.bytes.data(), packet.bytes.size());
+            EXPECT_TRUE(!types.empty() && types[0] == 7) << "no SPS before IDR picture " << i;
+        }
+        packets.push_back(std::move(packet));
+    }
+    EXPECT_EQ(idrs, c.idrs);
+
+    // x264 names its settings in the new sequence's first picture.
+    const Packet &first = packets[c.apply_at];
+    std::string options = x264_options(std::string(first.bytes.begin(), first.bytes.end()));
+    EXPECT_NE(options.find(std::string(" keyint=") + c.keyint + " "), std::string::npos) << options;
+    EXPECT_NE(options.find(c.refresh_rows != 0 ? " intra_refresh=1 " : " intra_refresh=0 "),
+              std::string::npos)
+        << options;
+
+    if (have_ffmpeg()) {
+        std::string dir = make_temp_dir();
+        std::string h264 = dir + "/stream.h264";
+        write_stream(packets, h264);
+        bool ok = false;
+        auto keys = probe_keys(h264, "-count_frames", "stream=nb_read_frames", &ok);
+        ASSERT_TRUE(ok) << "ffprobe failed on " << h264;
+        EXPECT_EQ(keys["nb_read_frames"], std::to_string(c.frames));
+        unlink(h264.c_str());
+        rmdir(dir.c_str());
+    }
+}
+
+// 320x240 has 15 rows of macroblocks: one row per picture renews the whole
+// picture every 15 pictures, two rows every 8.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RockitVencRefresh,
+    ::testing::Values(RefreshCase{"periodic", 10, 0, 0, -1, 25, {0, 10, 20}, "10"},
+                      RefreshCase{"periodic requested", 10, 0, 0, 7, 25, {0, 7, 17}, "10"},
+                      RefreshCase{"on request", 65536, 0, 0, -1, 70, {0}, "65536"},
+                      RefreshCase{"on request requested", 65536, 0, 0, 7, 40, {0, 7}, "65536"},
+                      RefreshCase{"rolling", 65536, 1, 0, -1, 40, {0}, "15"},
+                      RefreshCase{"rolling two rows", 65536, 2, 0, -1, 20, {0}, "8"},
+                      RefreshCase{"rolling requested", 65536, 1, 0, 7, 40, {0, 7}, "15"},
+                      RefreshCase{"rolling with a GOP", 20, 1, 0, -1, 45, {0, 20, 40}, "15"},
+                      RefreshCase{"rolling while running", 65536, 1, 5, -1, 70, {0, 5}, "15"},
+                      RefreshCase{
+                          "periodic while running", 10, 0, 5, -1, 30, {0, 5, 15, 25}, "10"}),
+    [](const ::testing::TestParamInfo<RefreshCase> &info) { return plain(info.param.name); });
+
+TEST_F(RockitVenc, ChannelAttributeChanges) {
+    VENC_CHN_ATTR_S attr = product_attr(320, 240, 200);
+    EXPECT_EQ(RK_MPI_VENC_SetChnAttr(kChn, &attr), RK_ERR_VENC_UNEXIST);
+    EXPECT_EQ(RK_MPI_VENC_GetChnAttr(kChn, &attr), RK_ERR_VENC_UNEXIST);
+    ASSERT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
+    struct Case {
+        const char *name;
+        void (*change)(VENC_CHN_ATTR_S &);
+        RK_S32 expected;
+    };
+    const Case cases[] = {
+        {"zero GOP", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32Gop = 0; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"GOP above 65536", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32Gop = 65537; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"ceiling below rate", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32MaxBitRate = 100; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"picture size",
+         [](VENC_CHN_ATTR_S &a) {
+             a.stVencAttr.u32PicWidth = 640;
+             a.stVencAttr.u32VirWidth = 640;
+         },
+         RK_ERR_VENC_NOT_SUPPORT},
+        {"profile", [](VENC_CHN_ATTR_S &a) { a.stVencAttr.u32Profile = H264E_PROFILE_MAIN; },
+         RK_ERR_VENC_NOT_SUPPORT},
+        {"GOP 65536", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32Gop = 65536; }, 0},
+        {"frame rate and bit rate",
+         [](VENC_CHN_ATTR_S &a) {
+             a.stRcAttr.stH264Vbr.u32SrcFrameRateNum = 50;
+             a.stRcAttr.stH264Vbr.u32SrcFrameRateDen = 1;
+             a.stRcAttr.stH264Vbr.u32BitRate = 300;
+         },
+         0},
+    };
+    VENC_CHN_ATTR_S last = attr;
+    for (const Case &c : cases) {
+        VENC_CHN_ATTR_S changed = product_attr(320, 240, 200);
+        c.change(changed);
+        EXPECT_EQ(RK_MPI_VENC_SetChnAttr(kChn, &changed), c.expected) << c.name;
+        if (c.expected == 0) {
+            last = changed;
+        }
+        VENC_CHN_ATTR_S now;
+        memset(&now, 0xff, sizeof now);
+        ASSERT_EQ(RK_MPI_VENC_GetChnAttr(kChn, &now), RK_SUCCESS);
+        EXPECT_EQ(memcmp(&now, &last, sizeof now), 0) << "after " << c.name;
+    }
+    EXPECT_EQ(RK_MPI_VENC_SetChnAttr(kChn, nullptr), RK_ERR_VENC_NULL_PTR);
+    EXPECT_EQ(RK_MPI_VENC_GetChnAttr(kChn, nullptr), RK_ERR_VENC_NULL_PTR);
+}
+
+TEST_F(RockitVenc, IntraRefreshChanges) {
+    VENC_INTRA_REFRESH_S refresh;
+    memset(&refresh, 0, sizeof refresh);
+    EXPECT_EQ(RK_MPI_VENC_SetIntraRefresh(kChn, &refresh), RK_ERR_VENC_UNEXIST);
+    VENC_CHN_ATTR_S attr = product_attr(320, 240, 200);
+    ASSERT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
+    // A new channel refreshes with IDR pictures only.
+    memset(&refresh, 0xff, sizeof refresh);
+    ASSERT_EQ(RK_MPI_VENC_GetIntraRefresh(kChn, &refresh), RK_SUCCESS);
+    EXPECT_EQ(refresh.bRefreshEnable, RK_FALSE);
+
+    struct Case {
+        const char *name;
+        int enable, mode;
+        RK_U32 rows, qp;
+        RK_S32 expected;
+    };
+    const Case cases[] = {
+        {"rows", RK_TRUE, INTRA_REFRESH_ROW, 2, 30, 0},
+        {"columns", RK_TRUE, INTRA_REFRESH_COLUMN, 2, 30, RK_ERR_VENC_NOT_SUPPORT},
+        {"no rows", RK_TRUE, INTRA_REFRESH_ROW, 0, 30, RK_ERR_VENC_ILLEGAL_PARAM},
+        {"QP above 51", RK_TRUE, INTRA_REFRESH_ROW, 2, 52, RK_ERR_VENC_ILLEGAL_PARAM},
+        {"mode out of range", RK_TRUE, INTRA_REFRESH_BUTT, 2, 30, RK_ERR_VENC_ILLEGAL_PARAM},
+        {"enable neither true nor false", 2, INTRA_REFRESH_ROW, 2, 30, RK_ERR_VENC_ILLEGAL_PARAM},
+        {"more rows than the picture has", RK_TRUE, INTRA_REFRESH_ROW, 100, 0, 0},
+        {"off, rows not looked at", RK_FALSE, INTRA_REFRESH_ROW, 0, 0, 0},
+    };
+    VENC_INTRA_REFRESH_S last;
+    memset(&last, 0, sizeof last);
+    for (const Case &c : cases) {
+        VENC_INTRA_REFRESH_S set;
+        memcpy(&set.bRefreshEnable, &c.enable, sizeof c.enable);
+        memcpy(&set.enIntraRefreshMode, &c.mode, sizeof c.mode);
+        set.u32RefreshNum = c.rows;
+        set.u32ReqIQp = c.qp;
+        EXPECT_EQ(RK_MPI_VENC_SetIntraRefresh(kChn, &set), c.expected) << c.name;
+        if (c.expected == 0) {
+            last = set;
+        }
+        VENC_INTRA_REFRESH_S now;
+        ASSERT_EQ(RK_MPI_VENC_GetIntraRefresh(kChn, &now), RK_SUCCESS);
+        EXPECT_EQ(memcmp(&now, &last, sizeof now), 0) << "after " << c.name;
+    }
+    EXPECT_EQ(RK_MPI_VENC_SetIntraRefresh(kChn, nullptr), RK_ERR_VENC_NULL_PTR);
+    EXPECT_EQ(RK_MPI_VENC_GetIntraRefresh(kChn, nullptr), RK_ERR_VENC_NULL_PTR);
 }
 
 // The encoder's settings are those of the ffmpeg command in the library's
@@ -561,6 +794,9 @@ TEST_F(RockitVenc, AttributeChecks) {
          RK_ERR_VENC_ILLEGAL_PARAM},
         {"zero GOP", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32Gop = 0; },
          RK_ERR_VENC_ILLEGAL_PARAM},
+        {"GOP above 65536", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32Gop = 65537; },
+         RK_ERR_VENC_ILLEGAL_PARAM},
+        {"GOP 65536", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32Gop = 65536; }, 0},
         {"zero bit rate", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32BitRate = 0; },
          RK_ERR_VENC_ILLEGAL_PARAM},
         {"ceiling below rate", [](VENC_CHN_ATTR_S &a) { a.stRcAttr.stH264Vbr.u32MaxBitRate = 100; },

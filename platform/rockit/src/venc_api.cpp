@@ -118,7 +118,7 @@ extern "C" RK_S32 RK_MPI_VENC_CreateChn(VENC_CHN VeChn, const VENC_CHN_ATTR_S *p
         if (error != 0) {
             return status(error);
         }
-        slot = VencChannel::create(config, &error);
+        slot = VencChannel::create(config, *pstAttr, &error);
         if (!slot) {
             return status(error);
         }
@@ -222,7 +222,18 @@ extern "C" RK_S32 RK_MPI_VENC_SetChnAttr(VENC_CHN VeChn, const VENC_CHN_ATTR_S *
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstChnAttr); error != RK_SUCCESS) {
         return error;
     }
-    return RK_ERR_VENC_NOT_SUPPORT;
+    rockit::VencConfig config;
+    if (uint32_t error = rockit::venc_config_from_attr(*pstChnAttr, &config); error != 0) {
+        return status(error);
+    }
+    const rockit::VencConfig &created = channel->config();
+    if (config.pic_width != created.pic_width || config.pic_height != created.pic_height ||
+        config.profile != created.profile || config.buf_size != created.buf_size ||
+        config.buf_count != created.buf_count) {
+        return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    channel->set_attr(*pstChnAttr, config);
+    return RK_SUCCESS;
 }
 
 extern "C" RK_S32 RK_MPI_VENC_GetChnAttr(VENC_CHN VeChn, VENC_CHN_ATTR_S *pstChnAttr) {
@@ -230,7 +241,8 @@ extern "C" RK_S32 RK_MPI_VENC_GetChnAttr(VENC_CHN VeChn, VENC_CHN_ATTR_S *pstChn
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstChnAttr); error != RK_SUCCESS) {
         return error;
     }
-    return RK_ERR_VENC_NOT_SUPPORT;
+    *pstChnAttr = channel->attr();
+    return RK_SUCCESS;
 }
 
 extern "C" RK_S32 RK_MPI_VENC_SetIntraRefresh(VENC_CHN VeChn,
@@ -239,7 +251,7 @@ extern "C" RK_S32 RK_MPI_VENC_SetIntraRefresh(VENC_CHN VeChn,
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstIntraRefresh); error != RK_SUCCESS) {
         return error;
     }
-    return RK_ERR_VENC_NOT_SUPPORT;
+    return status(channel->set_intra_refresh(*pstIntraRefresh));
 }
 
 extern "C" RK_S32 RK_MPI_VENC_GetIntraRefresh(VENC_CHN VeChn,
@@ -248,5 +260,6 @@ extern "C" RK_S32 RK_MPI_VENC_GetIntraRefresh(VENC_CHN VeChn,
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstIntraRefresh); error != RK_SUCCESS) {
         return error;
     }
-    return RK_ERR_VENC_NOT_SUPPORT;
+    *pstIntraRefresh = channel->intra_refresh();
+    return RK_SUCCESS;
 }

@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +31,8 @@ constexpr uint32_t kMaxBitrate = 800000;  // kbit/s, above H.264 level 6.2
 constexpr uint32_t kDefaultStreamBuffers = 3;
 constexpr uint32_t kDefaultFps = 30;
 constexpr int kMaxQp = 40;
+constexpr uint32_t kMaxGop = 65536;
+constexpr uint32_t kMaxIQp = 51;
 
 // "superfast" gives true High profile (CABAC, 8x8 transform) at the best
 // speed; see README.md for the measurements. ROCKIT_X264_PRESET overrides it.
@@ -39,41 +40,6 @@ constexpr const char *kDefaultPreset = "superfast";
 // Two slice threads: the best frames/s on two cores, and unlike frame
 // threads they add no frame of delay.
 constexpr int kX264Threads = 2;
-
-// The first frame waits for the time stamps of the next ones, to measure
-// the input's rate from, for at most this long; a lone frame is coded at
-// the starting rate after that.
-constexpr auto kRateWait = std::chrono::milliseconds(250);
-constexpr size_t kRateFrames = 3;
-
-struct Rate {
-    uint32_t num, den;
-    double fps() const { return static_cast<double>(num) / den; }
-};
-
-// The usual video rates; a measured rate close to one of them is taken as it.
-constexpr Rate kUsualRates[] = {{24000, 1001}, {24, 1},       {25, 1}, {30000, 1001}, {30, 1},
-                                {50, 1},       {60000, 1001}, {60, 1}, {72, 1},       {75, 1},
-                                {85, 1},       {100, 1},      {120, 1}};
-
-// The rate of frames `interval_us` apart: the nearest usual rate within
-// `tolerance` (a ratio), else the measure itself to a thousandth.
-Rate rate_of_interval(double interval_us, double tolerance) {
-    const double fps = 1e6 / interval_us;
-    const Rate *best = nullptr;
-    double best_error = tolerance;
-    for (const Rate &r : kUsualRates) {
-        double error = std::fabs(fps / r.fps() - 1.0);
-        if (error <= best_error) {
-            best = &r;
-            best_error = error;
-        }
-    }
-    if (best != nullptr) {
-        return *best;
-    }
-    return Rate{static_cast<uint32_t>(std::lround(fps * 1000)), 1000};
-}
 
 uint32_t round_up_even(uint32_t v) {
     return v + (v & 1u);
@@ -171,7 +137,11 @@ uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
         c.max_bitrate > kMaxBitrate) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
     }
-    const uint32_t raw_src_num = src_num, raw_dst_num = dst_num;
+    if (c.gop > kMaxGop) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    // The real header documents no default for a source rate of 0; like the
+    // default bit rate's comment there, this stand-in takes 30 frames/s.
     if (src_num == 0) {
         src_num = kDefaultFps;
         src_den = 1;
@@ -182,7 +152,6 @@ uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
     }
     c.fps_num = dst_num;
     c.fps_den = dst_den != 0 ? dst_den : 1;
-    c.rate_from_input = raw_src_num == 0 && raw_dst_num == 0;
     if (raw_enum(attr.stGopAttr.enGopMode) != VENC_GOPMODE_INIT &&
         raw_enum(attr.stGopAttr.enGopMode) != VENC_GOPMODE_NORMALP) {
         return RK_ERR_VENC_NOT_SUPPORT;
@@ -191,10 +160,17 @@ uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
     return 0;
 }
 
-VencChannel::VencChannel(const VencConfig &config) : config_(config) {}
+VencChannel::VencChannel(const VencConfig &config, const VENC_CHN_ATTR_S &attr)
+    : config_(config), attr_(attr) {
+    refresh_.bRefreshEnable = RK_FALSE;
+    refresh_.enIntraRefreshMode = INTRA_REFRESH_ROW;
+    refresh_.u32RefreshNum = 0;
+    refresh_.u32ReqIQp = 0;
+}
 
-std::shared_ptr<VencChannel> VencChannel::create(const VencConfig &config, uint32_t *error) {
-    std::shared_ptr<VencChannel> channel(new VencChannel(config));
+std::shared_ptr<VencChannel> VencChannel::create(const VencConfig &config,
+                                                 const VENC_CHN_ATTR_S &attr, uint32_t *error) {
+    std::shared_ptr<VencChannel> channel(new VencChannel(config, attr));
     *error = channel->open();
     if (*error != 0) {
         channel->shutdown();
@@ -203,7 +179,12 @@ std::shared_ptr<VencChannel> VencChannel::create(const VencConfig &config, uint3
     return channel;
 }
 
-x264_t *VencChannel::open_encoder(uint32_t fps_num, uint32_t fps_den) const {
+uint32_t refresh_period(const VencConfig &config, const VENC_INTRA_REFRESH_S &refresh) {
+    const uint32_t mb_rows = (config.enc_height + 15) / 16;
+    return (mb_rows + refresh.u32RefreshNum - 1) / refresh.u32RefreshNum;
+}
+
+x264_t *VencChannel::open_encoder(const VencConfig &config, const VENC_INTRA_REFRESH_S &refresh) {
     x264_param_t param;
     const char *preset = getenv("ROCKIT_X264_PRESET");
     if (preset == nullptr || *preset == '\0') {
@@ -215,48 +196,57 @@ x264_t *VencChannel::open_encoder(uint32_t fps_num, uint32_t fps_den) const {
     }
     param.i_threads = kX264Threads;
     param.b_sliced_threads = 1;
-    param.i_width = static_cast<int>(config_.enc_width);
-    param.i_height = static_cast<int>(config_.enc_height);
+    param.i_width = static_cast<int>(config.enc_width);
+    param.i_height = static_cast<int>(config.enc_height);
     param.i_csp = X264_CSP_I420;
-    param.i_fps_num = fps_num;
-    param.i_fps_den = fps_den;
+    param.i_fps_num = config.fps_num;
+    param.i_fps_den = config.fps_den;
     param.b_vfr_input = 0;
     param.i_bframe = 0;
     param.rc.i_lookahead = 0;
-    param.i_keyint_max = static_cast<int>(config_.gop);
-    param.i_keyint_min = static_cast<int>(config_.gop);
+    param.i_keyint_max = static_cast<int>(config.gop);
+    param.i_keyint_min = static_cast<int>(config.gop);
     param.i_scenecut_threshold = 0;  // IDR pictures exactly at each GOP start
     param.b_open_gop = 0;
     param.b_intra_refresh = 0;
+    if (raw_enum(refresh.bRefreshEnable) == RK_TRUE) {
+        // x264 sweeps its refresh across the picture over one keyframe
+        // interval and codes no IDR pictures but the first and forced ones;
+        // the GOP's IDR pictures are forced by the encoder thread.
+        param.b_intra_refresh = 1;
+        param.i_keyint_max = static_cast<int>(refresh_period(config, refresh));
+        param.i_keyint_min = param.i_keyint_max;
+    }
     param.b_repeat_headers = 1;  // SPS and PPS before every IDR picture
     param.b_annexb = 1;
     param.rc.i_rc_method = X264_RC_ABR;
-    param.rc.i_bitrate = static_cast<int>(config_.bitrate);
-    param.rc.i_vbv_max_bitrate = static_cast<int>(config_.max_bitrate);
+    param.rc.i_bitrate = static_cast<int>(config.bitrate);
+    param.rc.i_vbv_max_bitrate = static_cast<int>(config.max_bitrate);
     // One second of the ceiling rate.
-    param.rc.i_vbv_buffer_size = static_cast<int>(config_.max_bitrate);
+    param.rc.i_vbv_buffer_size = static_cast<int>(config.max_bitrate);
     // A fresh encoder's rate control has no history: after its first IDR
     // picture it would starve the next pictures down to skipped ones (the
     // picture on screen freezes). A hardware encoder's quantiser stays in a
     // range too.
     param.rc.i_qp_max = kMaxQp;
-    if (config_.profile == H264E_PROFILE_HIGH) {
+    if (config.profile == H264E_PROFILE_HIGH) {
         // The fastest preset leaves the 8x8 transform off, which would make
         // x264 signal a Baseline stream.
         param.analyse.b_transform_8x8 = 1;
     }
     param.i_log_level = X264_LOG_WARNING;
     param.pf_log = x264_log;
-    if (x264_param_apply_profile(&param, x264_profile_name(config_.profile)) != 0) {
+    if (x264_param_apply_profile(&param, x264_profile_name(config.profile)) != 0) {
         return nullptr;
     }
     return x264_encoder_open(&param);
 }
 
 uint32_t VencChannel::open() {
-    fps_num_ = config_.fps_num;
-    fps_den_ = config_.fps_den;
-    encoder_ = open_encoder(fps_num_, fps_den_);
+    wanted_ = config_;
+    coded_ = config_;
+    coded_refresh_ = refresh_;
+    encoder_ = open_encoder(config_, refresh_);
     if (encoder_ == nullptr) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
     }
@@ -329,6 +319,44 @@ void VencChannel::request_idr() {
     idr_requested_ = true;
 }
 
+void VencChannel::set_attr(const VENC_CHN_ATTR_S &attr, const VencConfig &config) {
+    std::lock_guard lock(mutex_);
+    attr_ = attr;
+    wanted_ = config;
+    reconfigure_ = true;
+}
+
+VENC_CHN_ATTR_S VencChannel::attr() {
+    std::lock_guard lock(mutex_);
+    return attr_;
+}
+
+uint32_t VencChannel::set_intra_refresh(const VENC_INTRA_REFRESH_S &refresh) {
+    const int enable = raw_enum(refresh.bRefreshEnable);
+    const int mode = raw_enum(refresh.enIntraRefreshMode);
+    if ((enable != RK_FALSE && enable != RK_TRUE) || mode < 0 || mode >= INTRA_REFRESH_BUTT ||
+        refresh.u32ReqIQp > kMaxIQp) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    if (enable == RK_TRUE) {
+        if (mode == INTRA_REFRESH_COLUMN) {
+            return RK_ERR_VENC_NOT_SUPPORT;
+        }
+        if (refresh.u32RefreshNum == 0) {
+            return RK_ERR_VENC_ILLEGAL_PARAM;
+        }
+    }
+    std::lock_guard lock(mutex_);
+    refresh_ = refresh;
+    reconfigure_ = true;
+    return 0;
+}
+
+VENC_INTRA_REFRESH_S VencChannel::intra_refresh() {
+    std::lock_guard lock(mutex_);
+    return refresh_;
+}
+
 uint32_t VencChannel::start_recv(int32_t frames) {
     if (frames == 0 || frames < -1) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
@@ -398,12 +426,6 @@ uint32_t VencChannel::send_frame(const VIDEO_FRAME_S &frame, int32_t timeout_ms,
     if (!receiving_) {
         return RK_ERR_VENC_NOT_PERM;
     }
-    if (config_.rate_from_input && !rate_measured_ && offered_pts_.size() < kRateFrames) {
-        // Seen before this frame waits for an input picture: the encoder
-        // thread measures the rate from it while holding the first frames.
-        offered_pts_.push_back(frame.u64PTS);
-        work_.notify_one();
-    }
     if (!wait_for(lock, input_free_, timeout_ms,
                   [this] { return closed_ || !receiving_ || !free_inputs_.empty(); })) {
         return RK_ERR_VENC_BUF_FULL;
@@ -443,49 +465,25 @@ uint32_t VencChannel::send_frame(const VIDEO_FRAME_S &frame, int32_t timeout_ms,
     return 0;
 }
 
-void VencChannel::wait_for_rate_frames(std::unique_lock<std::mutex> &lock) {
-    work_.wait_for(lock, kRateWait,
-                   [this] { return closed_ || offered_pts_.size() >= kRateFrames; });
-    rate_measured_ = true;
-    // The shortest interval: a frame can only come late, never early, and
-    // the first ones of a capture often do.
-    uint64_t shortest = 0;
-    for (size_t i = 1; i < offered_pts_.size(); ++i) {
-        uint64_t d = offered_pts_[i] - offered_pts_[i - 1];
-        if (offered_pts_[i] > offered_pts_[i - 1] && (shortest == 0 || d < shortest)) {
-            shortest = d;
-        }
-    }
-    if (closed_ || shortest == 0) {
-        return;
-    }
+void VencChannel::reconfigure(std::unique_lock<std::mutex> &lock) {
+    const VencConfig config = wanted_;
+    const VENC_INTRA_REFRESH_S refresh = refresh_;
+    reconfigure_ = false;
     lock.unlock();
-    follow_input_rate(0, shortest, 2, 0.10);
-    lock.lock();
-}
-
-void VencChannel::follow_input_rate(uint64_t first_pts, uint64_t last_pts, uint32_t frames,
-                                    double tolerance) {
-    if (frames < 2 || last_pts <= first_pts) {
-        return;
-    }
-    Rate rate =
-        rate_of_interval(static_cast<double>(last_pts - first_pts) / (frames - 1), tolerance);
-    const double current = static_cast<double>(fps_num_) / fps_den_;
-    // Small drifts of a clock are no reason for a new sequence.
-    if (std::fabs(rate.fps() / current - 1.0) <= 0.02) {
-        return;
-    }
-    x264_t *encoder = open_encoder(rate.num, rate.den);
+    x264_t *encoder = open_encoder(config, refresh);
     if (encoder == nullptr) {
-        ROCKIT_LOG_ERR("x264 refused the input's rate %u/%u", rate.num, rate.den);
-        return;
+        // Checked when set; kept as it was should x264 still refuse it.
+        ROCKIT_LOG_ERR("x264 refused the channel's new attributes");
+    } else {
+        x264_encoder_close(encoder_);
+        encoder_ = encoder;
+        coded_ = config;
+        coded_refresh_ = refresh;
+        // A new encoder starts with an IDR picture and a new SPS.
+        next_pts_ = 0;
+        since_idr_ = 0;
     }
-    x264_encoder_close(encoder_);
-    encoder_ = encoder;
-    fps_num_ = rate.num;
-    fps_den_ = rate.den;
-    next_pts_ = 0;
+    lock.lock();
 }
 
 void VencChannel::run() {
@@ -497,10 +495,8 @@ void VencChannel::run() {
         if (closed_) {
             return;
         }
-        if (config_.rate_from_input && !rate_measured_) {
-            // The first frame waits (briefly) for the next ones, so that
-            // even the first SPS tells the input's rate.
-            wait_for_rate_frames(lock);
+        if (reconfigure_) {
+            reconfigure(lock);
             if (closed_) {
                 return;
             }
@@ -509,9 +505,15 @@ void VencChannel::run() {
         queued_inputs_.pop_front();
         int output = free_streams_.front();
         free_streams_.pop_front();
-        const bool idr = idr_requested_;
+        bool idr = idr_requested_;
         idr_requested_ = false;
         lock.unlock();
+        // x264 codes no IDR pictures of its own while it refreshes: the
+        // GOP's come from here, counted like x264's own.
+        if (raw_enum(coded_refresh_.bRefreshEnable) == RK_TRUE && next_pts_ > 0 &&
+            since_idr_ >= coded_.gop) {
+            idr = true;
+        }
         if (fault_injector().check(kEncoderStall)) {
             // A stalled encoder: the frame is taken and never comes out.
             lock.lock();
@@ -551,7 +553,9 @@ void VencChannel::encode_one(int input_slot, int output_slot, bool idr) {
                static_cast<size_t>(size));
         ready.slot = output_slot;
         ready.len = static_cast<uint32_t>(size);
-        ready.idr = picture_out.b_keyframe != 0;
+        // Not b_keyframe: x264 also marks the start of an intra refresh so.
+        ready.idr = picture_out.i_type == X264_TYPE_IDR;
+        since_idr_ = ready.idr ? 1 : since_idr_ + 1;
     }
 
     std::lock_guard lock(mutex_);

@@ -31,12 +31,10 @@ struct VencConfig {
     uint32_t enc_height = 0;
     uint32_t profile = 0;
     uint32_t gop = 0;
+    // The rate the stream is coded for (SPS timing, level, the rate
+    // control's budget per picture), from the attributes alone.
     uint32_t fps_num = 0;
     uint32_t fps_den = 0;
-    // No frame rate in the attributes: the encoder follows the rate of the
-    // frames' time stamps (SPS timing, level, rate control), starting from
-    // fps_num / fps_den when it cannot measure it.
-    bool rate_from_input = false;
     bool cbr = false;
     uint32_t bitrate = 0;      // kbit/s
     uint32_t max_bitrate = 0;  // kbit/s
@@ -47,10 +45,14 @@ struct VencConfig {
 // Checks the attributes and fills *config; returns 0 or an RK_ERR_VENC code.
 uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *config);
 
+// Macroblock rows / refresh_num, rounded up: pictures per intra refresh.
+uint32_t refresh_period(const VencConfig &config, const VENC_INTRA_REFRESH_S &refresh);
+
 class VencChannel {
    public:
     // Returns the running channel, or null with *error set.
-    static std::shared_ptr<VencChannel> create(const VencConfig &config, uint32_t *error);
+    static std::shared_ptr<VencChannel> create(const VencConfig &config,
+                                               const VENC_CHN_ATTR_S &attr, uint32_t *error);
     ~VencChannel();
     VencChannel(const VencChannel &) = delete;
     VencChannel &operator=(const VencChannel &) = delete;
@@ -69,18 +71,24 @@ class VencChannel {
     // The next picture the encoder thread takes up is coded as an IDR
     // picture, with SPS and PPS in front of it.
     void request_idr();
+    // New attributes (checked, with the created picture and buffers) and
+    // intra refresh setting: the encoder thread opens a new encoder for them
+    // before the next picture.
+    void set_attr(const VENC_CHN_ATTR_S &attr, const VencConfig &config);
+    VENC_CHN_ATTR_S attr();
+    uint32_t set_intra_refresh(const VENC_INTRA_REFRESH_S &refresh);
+    VENC_INTRA_REFRESH_S intra_refresh();
+    // The configuration the channel was created with.
+    const VencConfig &config() const { return config_; }
 
    private:
-    explicit VencChannel(const VencConfig &config);
+    VencChannel(const VencConfig &config, const VENC_CHN_ATTR_S &attr);
     uint32_t open();
-    // An encoder for the configuration at this frame rate, or null.
-    x264_t *open_encoder(uint32_t fps_num, uint32_t fps_den) const;
-    // Encoder thread: reopens the encoder when the input's rate, measured
-    // over `frames` frames from `first_pts` to `last_pts`, is not the one it
-    // codes for. The next picture is then an IDR picture with a new SPS.
-    void follow_input_rate(uint64_t first_pts, uint64_t last_pts, uint32_t frames,
-                           double tolerance);
-    void wait_for_rate_frames(std::unique_lock<std::mutex> &lock);
+    // An encoder for this configuration and intra refresh, or null.
+    static x264_t *open_encoder(const VencConfig &config, const VENC_INTRA_REFRESH_S &refresh);
+    // Encoder thread, lock held: replaces the encoder with one for the
+    // wanted attributes. The next picture is then an IDR picture.
+    void reconfigure(std::unique_lock<std::mutex> &lock);
     void run();
     void encode_one(int input, int output, bool idr);
 
@@ -94,7 +102,7 @@ class VencChannel {
         uint32_t seq = 0;
     };
 
-    const VencConfig config_;
+    const VencConfig config_;  // as created: the picture and buffers never change
     x264_t *encoder_ = nullptr;
     std::vector<std::unique_ptr<Input>> inputs_;
     std::vector<MbBlock *> streams_;
@@ -113,11 +121,17 @@ class VencChannel {
     bool closed_ = false;
     bool idr_requested_ = false;
     uint32_t next_seq_ = 0;
-    int64_t next_pts_ = 0;  // x264's own frame counter
-    // The rate the encoder codes for, measured once from the first frames.
-    uint32_t fps_num_ = 0, fps_den_ = 1;
-    bool rate_measured_ = false;
-    std::vector<uint64_t> offered_pts_;  // time stamps of the first frames sent
+    // Set by SetChnAttr and SetIntraRefresh, taken up by the encoder thread.
+    VENC_CHN_ATTR_S attr_;
+    VencConfig wanted_;
+    VENC_INTRA_REFRESH_S refresh_;
+    bool reconfigure_ = false;
+    // The encoder thread's own: what the encoder codes for, x264's frame
+    // counter, and pictures since the last IDR picture.
+    VencConfig coded_;
+    VENC_INTRA_REFRESH_S coded_refresh_;
+    int64_t next_pts_ = 0;
+    uint32_t since_idr_ = 0;
     std::thread worker_;
 };
 
