@@ -125,6 +125,8 @@ void handle_ctrl_packet(char *buf, int len) {
         handle_request_keyframe(seq);
     } else if (strcmp(action, "set_video_quality_factor") == 0) {
         handle_set_video_quality_factor(seq, buf, len);
+    } else if (strcmp(action, "set_video_refresh") == 0) {
+        handle_set_video_refresh(seq, buf, len);
     } else if (strcmp(action, "get_video_stats") == 0) {
         handle_get_video_stats(seq);
     } else if (strncmp(action, "lv_", 3) == 0) {

@@ -1,9 +1,25 @@
-// Stream commands: the stream's statistics.
+// Stream commands: the refresh mode and the stream's statistics.
+#include <cstdlib>
+
 #include "ctrl.h"
 #include "ctrl_handlers.h"
 #include "json.h"
 #include "video_refresh.h"
 #include "video_stats.h"
+
+void handle_set_video_refresh(int seq, const char *buf, int len) {
+    char *name = nullptr;
+    json_scanf(buf, len, "{params: {mode: %Q}}", &name);
+    VideoRefresh mode;
+    bool known = video_refresh_from_name(name, &mode);
+    free(name);
+    if (!known) {
+        write_json_error(ctrl_client_fd, seq, "invalid refresh mode");
+        return;
+    }
+    video_set_refresh(mode);
+    write_json(ctrl_client_fd, "{seq: %d}", seq);
+}
 
 void handle_get_video_stats(int seq) {
     VideoStats s;

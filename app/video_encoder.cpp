@@ -18,10 +18,10 @@
 #include "unix_socket.h"
 #include "video_internal.h"
 #include "video_pool.h"
+#include "video_refresh.h"
 #include "video_stats.h"
 
 enum {
-    VENC_GOP = 60,
     VENC_STREAM_BUF_COUNT = 3,
     GET_STREAM_TIMEOUT_MS = 200,
     // The largest stream buffer the encoder is ever given: w * h * 3 / 2 of
@@ -61,7 +61,8 @@ static uint32_t round_up_even(int32_t value) {
 }
 
 static void populate_venc_attr(VENC_CHN_ATTR_S *attr, int32_t bitrate, int32_t max_bitrate,
-                               int32_t width, int32_t height, FrameRate rate) {
+                               int32_t width, int32_t height, FrameRate rate,
+                               VideoRefresh refresh) {
     memset(attr, 0, sizeof(*attr));
     attr->stVencAttr.enType = RK_VIDEO_ID_AVC;
     attr->stVencAttr.enPixelFormat = RK_FMT_YUV422_YUYV;
@@ -74,7 +75,7 @@ static void populate_venc_attr(VENC_CHN_ATTR_S *attr, int32_t bitrate, int32_t m
     attr->stVencAttr.u32VirHeight = round_up_even(height);
     attr->stVencAttr.u32StreamBufCnt = VENC_STREAM_BUF_COUNT;
     attr->stRcAttr.enRcMode = VENC_RC_MODE_H264VBR;
-    attr->stRcAttr.stH264Vbr.u32Gop = VENC_GOP;
+    attr->stRcAttr.stH264Vbr.u32Gop = refresh_gop(refresh);
     attr->stRcAttr.stH264Vbr.u32BitRate = (uint32_t)bitrate;
     attr->stRcAttr.stH264Vbr.u32MaxBitRate = (uint32_t)max_bitrate;
     // Left at 0 the rates are whatever the hardware assumes; the stream's
@@ -92,12 +93,14 @@ uint64_t venc_last_output_us(void) {
 int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height,
                FrameRate rate) {
     VENC_CHN_ATTR_S attr;
-    populate_venc_attr(&attr, bitrate, max_bitrate, width, height, rate);
+    VideoRefresh refresh = video_refresh();
+    populate_venc_attr(&attr, bitrate, max_bitrate, width, height, rate, refresh);
     int ret = RK_MPI_VENC_CreateChn(VENC_CHANNEL, &attr);
     if (ret < 0) {
         LOG_MPI_ERR("error RK_MPI_VENC_CreateChn, %d", ret);
         return ret;
     }
+    refresh_apply(VENC_CHANNEL, refresh, height);
     VENC_RECV_PIC_PARAM_S recv_param;
     memset(&recv_param, 0, sizeof(recv_param));
     recv_param.s32RecvPicNum = -1;

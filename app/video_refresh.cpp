@@ -4,7 +4,19 @@
 #include <atomic>
 #include <cstring>
 
+#include <rk_mpi_venc.h>
+
+#include "media_log.h"
 #include "video_internal.h"
+
+enum {
+    // Frames from one IDR picture to the next (periodic), and in which the
+    // whole picture is renewed by intra rows (rolling).
+    REFRESH_PERIOD = 60,
+    // The longest GOP the encoder takes: practically no periodic IDR.
+    GOP_MAX = 65536,
+    MACROBLOCK = 16,
+};
 
 static std::atomic<VideoRefresh> refresh_mode{REFRESH_PERIODIC};
 
@@ -34,4 +46,31 @@ VideoRefresh video_refresh(void) {
 void video_set_refresh(VideoRefresh mode) {
     refresh_mode = mode;
     video_restart_streaming("restarting on going video streaming due to refresh mode change");
+}
+
+uint32_t refresh_gop(VideoRefresh mode) {
+    return mode == REFRESH_PERIODIC ? REFRESH_PERIOD : GOP_MAX;
+}
+
+void refresh_apply(VENC_CHN channel, VideoRefresh mode, int32_t height) {
+    if (mode != REFRESH_ROLLING) {
+        return;
+    }
+    // Starts from the channel's own setting, so that what this does not
+    // choose (the QP of a requested I picture) stays the library's.
+    VENC_INTRA_REFRESH_S refresh;
+    memset(&refresh, 0, sizeof(refresh));
+    int ret = RK_MPI_VENC_GetIntraRefresh(channel, &refresh);
+    if (ret != 0) {
+        LOG_MPI_ERR("error RK_MPI_VENC_GetIntraRefresh, %d", ret);
+        memset(&refresh, 0, sizeof(refresh));
+    }
+    uint32_t rows = ((uint32_t)height + MACROBLOCK - 1) / MACROBLOCK;
+    refresh.bRefreshEnable = RK_TRUE;
+    refresh.enIntraRefreshMode = INTRA_REFRESH_ROW;
+    refresh.u32RefreshNum = (rows + REFRESH_PERIOD - 1) / REFRESH_PERIOD;
+    ret = RK_MPI_VENC_SetIntraRefresh(channel, &refresh);
+    if (ret != 0) {
+        LOG_MPI_ERR("error RK_MPI_VENC_SetIntraRefresh, %d", ret);
+    }
 }

@@ -1,0 +1,181 @@
+// Refresh modes: an IDR picture every 60 frames (periodic), or only at the
+// start of a stream and when asked for (rolling, with intra rows renewing
+// the picture instead; on_request). The mode is kept across stop and start
+// and source changes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+#include "board.h"
+
+namespace {
+
+bool holds_idr(const char *data, size_t len) {
+    for (size_t i = 0; i + 3 < len; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1f) == 5) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class Refresh : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        board_ = std::make_unique<Board>();
+        board_->peer().on_video_data([this](uint64_t n, const char *data, size_t len, bool) {
+            if (holds_idr(data, len)) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                idrs_.push_back(n - 1);
+            }
+        });
+        board_->start();
+    }
+    std::string ask(const std::string &request) {
+        EXPECT_TRUE(board_->peer().send(request));
+        auto reply = board_->reply(30000);
+        return reply ? *reply : "<no reply>";
+    }
+    std::string set_mode(const std::string &mode, int seq) {
+        return ask(R"({"action": "set_video_refresh", "seq": )" + std::to_string(seq) +
+                   R"(, "params": {"mode": ")" + mode + R"("}})");
+    }
+    std::string mode() {
+        return json_member(ask(R"({"action": "get_video_stats", "seq": 99})"), "refresh");
+    }
+    uint64_t packets() { return board_->peer().video_stats().packets; }
+    bool wait_packets(uint64_t n) {
+        return wait_until([&] { return packets() >= n; }, 30000);
+    }
+    // Stops streaming and waits until the device manager has every packet
+    // sent: the number of packets received before the next start.
+    uint64_t stop_and_drain(int seq) {
+        EXPECT_EQ(ask(R"({"action": "stop_video", "seq": )" + std::to_string(seq) + "}"),
+                  "{\"seq\": " + std::to_string(seq) + "}");
+        long long sent = json_number(ask(R"({"action": "get_video_stats", "seq": 98})"), "packets");
+        EXPECT_TRUE(wait_until([&] { return (long long)packets() >= sent; }, 10000));
+        return packets();
+    }
+    // IDR pictures from packet `from` on, counted from there.
+    std::vector<uint64_t> idrs_from(uint64_t from) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<uint64_t> out;
+        for (uint64_t i : idrs_) {
+            if (i >= from) {
+                out.push_back(i - from);
+            }
+        }
+        return out;
+    }
+
+    std::unique_ptr<Board> board_;
+    std::mutex mutex_;
+    std::vector<uint64_t> idrs_;  // packet indices from 0
+};
+
+TEST_F(Refresh, MissingOrUnknownModesAreRefused) {
+    struct {
+        const char *request;
+    } cases[] = {
+        {R"({"action": "set_video_refresh", "seq": 1})"},
+        {R"({"action": "set_video_refresh", "seq": 1, "params": {}})"},
+        {R"({"action": "set_video_refresh", "seq": 1, "params": {"mode": "keyframes"}})"},
+        {R"({"action": "set_video_refresh", "seq": 1, "params": {"mode": ""}})"},
+        {R"({"action": "set_video_refresh", "seq": 1, "params": {"mode": "Periodic"}})"},
+        {R"({"action": "set_video_refresh", "seq": 1, "params": {"mode": 1}})"},
+        {R"({"action": "set_video_refresh", "seq": 1, "params": {"mode": null}})"},
+    };
+    ASSERT_EQ(set_mode("on_request", 2), R"({"seq": 2})");
+    for (const auto &c : cases) {
+        std::string reply = ask(c.request);
+        EXPECT_EQ(reply.rfind(R"({"seq": 1, "error": "invalid refresh mode", "errno": )", 0), 0u)
+            << c.request << " -> " << reply;
+    }
+    // Nothing changed by them.
+    EXPECT_EQ(mode(), R"("on_request")");
+}
+
+struct SpacingCase {
+    const char *mode;
+    bool periodic;
+};
+
+void PrintTo(const SpacingCase &c, std::ostream *os) {
+    *os << c.mode;
+}
+
+class RefreshSpacing : public Refresh, public ::testing::WithParamInterface<SpacingCase> {};
+
+// Chosen while stopped, the mode holds from the next start: the stream
+// begins with an IDR picture, the next ones come every 60 frames or only
+// when asked for.
+TEST_P(RefreshSpacing, IdrPicturesComeAsTheModeSays) {
+    const SpacingCase &c = GetParam();
+    ASSERT_TRUE(wait_packets(5));
+    uint64_t start = stop_and_drain(1);
+    ASSERT_EQ(set_mode(c.mode, 2), R"({"seq": 2})");
+    EXPECT_EQ(mode(), "\"" + std::string(c.mode) + "\"");
+    ASSERT_EQ(ask(R"({"action": "start_video", "seq": 3})"), R"({"seq": 3})");
+    ASSERT_TRUE(wait_packets(start + 70));
+    uint64_t asked = packets() - start;
+    ASSERT_EQ(ask(R"({"action": "request_keyframe", "seq": 4})"), R"({"seq": 4})");
+    ASSERT_TRUE(wait_packets(start + 140));
+    ASSERT_EQ(board_->stop(SIGTERM), 0) << board_->proc().err();
+
+    std::vector<uint64_t> idrs = idrs_from(start);
+    ASSERT_FALSE(idrs.empty());
+    EXPECT_EQ(idrs[0], 0u) << "the stream did not begin with an IDR picture";
+    // The one asked for, once the frames already with the encoder are out.
+    bool requested = false;
+    for (uint64_t i : idrs) {
+        requested = requested || (i >= asked && i <= asked + 4);
+    }
+    EXPECT_TRUE(requested) << "no IDR picture after the request at " << asked;
+    if (c.periodic) {
+        EXPECT_GE(idrs.size(), 3u);
+        for (size_t i = 1; i < idrs.size(); ++i) {
+            EXPECT_LE(idrs[i] - idrs[i - 1], 60u) << "IDR pictures " << i - 1 << " and " << i;
+        }
+    } else {
+        EXPECT_EQ(idrs.size(), 2u) << "IDR pictures other than the first and the one asked for";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RefreshSpacing,
+                         ::testing::Values(SpacingCase{"periodic", true},
+                                           SpacingCase{"rolling", false},
+                                           SpacingCase{"on_request", false}),
+                         [](const ::testing::TestParamInfo<SpacingCase> &info) {
+                             return std::string(info.param.mode);
+                         });
+
+// Chosen while streaming, the mode restarts the stream on an IDR picture
+// and holds across a source change: no periodic IDR in either stream.
+TEST_F(Refresh, ModeHoldsAcrossASourceChange) {
+    ASSERT_TRUE(wait_packets(5));
+    uint64_t before = packets();
+    ASSERT_EQ(set_mode("on_request", 1), R"({"seq": 1})");
+    ASSERT_TRUE(wait_packets(before + 5));
+    int restarts = board_->proc().count_out("restarting on going video streaming\n");
+    ASSERT_EQ(board_->sim("signal", {"800x600p60"}).status, 0);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return board_->proc().count_out("restarting on going video streaming\n") > restarts;
+        },
+        20000));
+    uint64_t changed = packets();
+    ASSERT_TRUE(wait_packets(changed + 130));
+    EXPECT_EQ(mode(), R"("on_request")");
+    ASSERT_EQ(board_->stop(SIGTERM), 0) << board_->proc().err();
+
+    // One IDR picture for the mode's restart, one for the source change's,
+    // none after them.
+    std::vector<uint64_t> idrs = idrs_from(before);
+    ASSERT_EQ(idrs.size(), 2u);
+    EXPECT_LE(idrs[1] + before, changed + 10);
+}
+
+}  // namespace
