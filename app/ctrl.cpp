@@ -180,7 +180,7 @@ static void *handle_client(void *) {
             std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
             congested = ctrl_congested;
         }
-        short room = congested || video_state_unsent() ? POLLOUT : 0;
+        short room = (congested || video_state_unsent()) ? POLLOUT : 0;
         struct pollfd p[2] = {{fd, (short)(POLLIN | room), 0}, {ctrl_wake_fd, POLLIN, 0}};
         if (poll(p, 2, -1) < 0) {
             if (errno == EINTR) {
