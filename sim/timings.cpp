@@ -30,6 +30,15 @@ constexpr v4l2_bt_timings make_bt(unsigned w, unsigned h, unsigned long long clo
     return bt;
 }
 
+// A CEA-861 timing at 1000/1001 of its rate: pixel clock * 1000 / 1001,
+// rounded down to whole hertz.
+constexpr v4l2_bt_timings reduced_fps(v4l2_bt_timings bt) {
+    bt.pixelclock = bt.pixelclock * 1000 / 1001;
+    bt.flags |=
+        V4L2_DV_FL_CAN_REDUCE_FPS | V4L2_DV_FL_CAN_DETECT_REDUCED_FPS | V4L2_DV_FL_REDUCED_FPS;
+    return bt;
+}
+
 constexpr unsigned kDmt = V4L2_DV_BT_STD_DMT;
 constexpr unsigned kCea = V4L2_DV_BT_STD_CEA861;
 
@@ -43,6 +52,11 @@ const VideoMode kModes[] = {
     {"1920x1080p30", make_bt(1920, 1080, 74250000, 88, 44, 148, 4, 5, 36, true, kCea, 34)},
     {"1920x1080p60", make_bt(1920, 1080, 148500000, 88, 44, 148, 4, 5, 36, true, kCea | kDmt, 16)},
     {"3840x2160p30", make_bt(3840, 2160, 297000000, 176, 88, 296, 8, 10, 72, true, kCea, 95)},
+    {"1920x1080p50", make_bt(1920, 1080, 148500000, 528, 44, 148, 4, 5, 36, true, kCea, 31)},
+    // The 60 Hz timing with its pixel clock divided by 1.001, as a receiver
+    // that tells the two apart reports it.
+    {"1920x1080p59.94",
+     reduced_fps(make_bt(1920, 1080, 148500000, 88, 44, 148, 4, 5, 36, true, kCea | kDmt, 16))},
 };
 
 constexpr int kDefaultMode = 5;

@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"1280x720p60", "1280", "720", "74250000", "60.00"},
                     ModeCase{"1920x1080p30", "1920", "1080", "74250000", "30.00"},
                     ModeCase{"1920x1080p60", "1920", "1080", "148500000", "60.00"},
-                    ModeCase{"3840x2160p30", "3840", "2160", "297000000", "30.00"}),
+                    ModeCase{"3840x2160p30", "3840", "2160", "297000000", "30.00"},
+                    ModeCase{"1920x1080p50", "1920", "1080", "148500000", "50.00"},
+                    ModeCase{"1920x1080p59.94", "1920", "1080", "148351648", "59.94"}),
     [](const auto &info) { return std::string("m") + std::to_string(info.index); });
 
 // The V4L2 project's own conformance suite, on both nodes of the receiver,

@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"1280x720p60", 1280, 720, 74250000, 1650, 750, 60.00},
                     ModeCase{"1920x1080p30", 1920, 1080, 74250000, 2200, 1125, 30.00},
                     ModeCase{"1920x1080p60", 1920, 1080, 148500000, 2200, 1125, 60.00},
-                    ModeCase{"3840x2160p30", 3840, 2160, 297000000, 4400, 2250, 30.00}),
+                    ModeCase{"3840x2160p30", 3840, 2160, 297000000, 4400, 2250, 30.00},
+                    ModeCase{"1920x1080p50", 1920, 1080, 148500000, 2640, 1125, 50.00},
+                    ModeCase{"1920x1080p59.94", 1920, 1080, 148351648, 2200, 1125, 59.94}),
     [](const auto &info) {
         std::string name = info.param.name;
         for (char &ch : name) {
@@ -69,7 +71,7 @@ TEST(Signals, NoPictureStatesFailWithTheirErrno) {
 }
 
 TEST(Signals, UnknownNamesAreRejected) {
-    for (const char *name : {"", "1080p60", "1920x1080", "1920x1080p50", "NONE"}) {
+    for (const char *name : {"", "1080p60", "1920x1080", "1920x1080p24", "1920x1080p59", "NONE"}) {
         EXPECT_FALSE(parse_signal(name).has_value()) << name;
     }
 }
