@@ -18,7 +18,10 @@ enum { HEX_TEXT_MAX = 4096 };
 static unsigned char edid_buf[EDID_MAX_SIZE];
 
 void handle_start_video(int seq) {
-    video_start_streaming();
+    if (video_start_streaming() != 0) {
+        write_json_error(ctrl_client_fd, seq, "cannot start streaming");
+        return;
+    }
     write_json(ctrl_client_fd, "{seq: %d}", seq);
 }
 

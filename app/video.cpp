@@ -118,27 +118,35 @@ int video_init(void) {
     }
     puts("buf_init completed successfully");
 
-    create_worker_thread(&format_thread, run_detect_format, nullptr);
+    int err = create_worker_thread(&format_thread, run_detect_format, nullptr);
+    if (err != 0) {
+        printf("cannot start the signal detection thread: %s\n", strerror(err));
+        return err;
+    }
     return 0;
 }
 
-// Both with streaming_mutex held.
-static void start_streaming_locked(void) {
+// Both with streaming_mutex held. Start returns 0 or the error of the
+// thread's creation.
+static int start_streaming_locked(void) {
     if (streaming_thread_recorded) {
         puts("video streaming already started");
-        return;
+        return 0;
     }
     // Once shutdown has begun the pool is about to go: nothing starts again.
     if (should_exit) {
-        return;
+        return 0;
     }
     streaming_flag = true;
-    if (create_worker_thread(&streaming_thread, run_video_stream, nullptr) != 0) {
+    int err = create_worker_thread(&streaming_thread, run_video_stream, nullptr);
+    if (err != 0) {
         // Nothing was started: record nothing, so no stop waits for it.
         streaming_flag = false;
-        return;
+        printf("cannot start the streaming thread: %s\n", strerror(err));
+        return err;
     }
     streaming_thread_recorded = true;
+    return 0;
 }
 
 static void stop_streaming_locked(void) {
@@ -167,9 +175,9 @@ void video_reinit_media(void) {
     }
 }
 
-void video_start_streaming(void) {
+int video_start_streaming(void) {
     std::lock_guard<std::mutex> lock(streaming_mutex);
-    start_streaming_locked();
+    return start_streaming_locked();
 }
 
 void video_stop_streaming(void) {

@@ -8,7 +8,8 @@
 
 // Streaming control.
 int video_init(void);
-void video_start_streaming(void);
+// 0, or the error that kept the streaming thread from starting.
+int video_start_streaming(void);
 void video_stop_streaming(void);
 void video_set_quality_factor(float factor);
 // The next packet begins with SPS, PPS and an IDR picture; nothing when not

@@ -14,6 +14,7 @@
 #include <rk_mpi_mmz.h>
 #include <rk_mpi_venc.h>
 
+#include "backoff.h"
 #include "clock.h"
 #include "media_log.h"
 #include "video_internal.h"
@@ -28,12 +29,19 @@ enum {
     FORMAT_RETRY_US = 100000,
     SEND_FRAME_TIMEOUT_MS = 2000,
     SEND_FRAME_RETRY_US = 1000,
+    // Frames handed in without a packet out, besides the time, before the
+    // encoder counts as stalled: a process paused as a whole (stopped,
+    // starved) hands in nothing meanwhile and is not taken for a stall.
+    STALL_MIN_FRAMES = 30,
 };
 
+// How a capture cycle ended.
+enum CycleEnd { CYCLE_STOPPED, CYCLE_FAILED, CYCLE_STALLED };
+
 // The encoder watchdog: frames go in but no packet has come out for this
-// long (the cycle's size is fixed, so the input is stable meanwhile): the
-// cycle is restarted. So many restarts within the window re-initialise the
-// media system.
+// long since the first frame handed in after the last packet (the cycle's
+// size is fixed, so the input is stable meanwhile): the cycle is restarted. So many restarts within
+// the window re-initialise the media system.
 static const uint64_t ENCODER_STALL_US = 3000000;
 static const uint64_t STALL_WINDOW_US = 60000000;
 enum { STALLS_BEFORE_REINIT = 3 };
@@ -78,10 +86,6 @@ static void release_blocks(CaptureCycle *cycle) {
     }
 }
 
-static bool picture_fits_block(int32_t width, int32_t height) {
-    return (uint64_t)width * (uint64_t)height <= VIDEO_MAX_CAPTURE_PIXELS;
-}
-
 // A picture larger than a pool block cannot be captured at all. Say so once
 // and wait for another size (a source change restarts streaming) or a stop.
 static void wait_out_oversized_picture(int32_t width, int32_t height) {
@@ -115,8 +119,8 @@ static void init_buffer(struct v4l2_buffer *buf, struct v4l2_plane *plane, int i
     buf->length = 1;
 }
 
-// Requests, lends and queues the three buffers. False means the streaming
-// thread must end (after the caller released what was taken).
+// Requests, lends and queues the three buffers. False means the cycle
+// failed (the caller tears it down).
 static bool setup_buffers(CaptureCycle *cycle) {
     struct v4l2_requestbuffers req;
     memset(&req, 0, sizeof(req));
@@ -172,23 +176,74 @@ static bool setup_buffers(CaptureCycle *cycle) {
     return true;
 }
 
-static void send_frame(VIDEO_FRAME_INFO_S *frame) {
+// Failures repeated frame after frame are told once per back-off step.
+static Backoff send_frame_log;
+static Backoff send_retry_log;
+static Backoff requeue_log;
+
+static void tell_repeats(unsigned long long count, const char *what) {
+    if (count > 1) {
+        printf("%s %llu times since the last report\n", what, count);
+    }
+}
+
+// True when the encoder took the frame.
+static bool send_frame(VIDEO_FRAME_INFO_S *frame) {
     if (RK_MPI_VENC_SendFrame(VENC_CHANNEL, frame, SEND_FRAME_TIMEOUT_MS) == 0) {
         video_stats_frame();
-        return;
+        return true;
     }
-    LOG_MPI_ERR("RK_MPI_VENC_SendFrame failed,retrying");
+    unsigned long long count = 0;
+    if (backoff_failed(&send_frame_log, &count)) {
+        LOG_MPI_ERR("RK_MPI_VENC_SendFrame failed,retrying");
+        tell_repeats(count, "the encoder refused a frame");
+    }
     usleep(SEND_FRAME_RETRY_US);
     if (RK_MPI_VENC_SendFrame(VENC_CHANNEL, frame, SEND_FRAME_TIMEOUT_MS) != 0) {
-        LOG_MPI_ERR("RK_MPI_VENC_SendFrame retry failed");
-        return;
+        if (backoff_failed(&send_retry_log, &count)) {
+            LOG_MPI_ERR("RK_MPI_VENC_SendFrame retry failed");
+            tell_repeats(count, "a frame was dropped");
+        }
+        return false;
     }
     video_stats_frame();
+    return true;
+}
+
+// The watchdog's view of one cycle: the packet count last seen and the time
+// of the first frame handed in after it.
+struct StallWatch {
+    uint64_t packets_seen;
+    uint64_t waiting_since_us;  // 0: no frame handed in since that packet
+    uint32_t frames_waiting;
+};
+
+// Called after every frame handed in. The packet count is read before the
+// clock, so a packet that comes meanwhile can only make the interval look
+// shorter, never wrap it.
+static bool encoder_stalled(StallWatch *watch) {
+    uint64_t packets = venc_packets_out();
+    uint64_t now = monotonic_us();
+    if (packets != watch->packets_seen) {
+        watch->packets_seen = packets;
+        watch->waiting_since_us = 0;
+        watch->frames_waiting = 0;
+        return false;
+    }
+    if (watch->waiting_since_us == 0) {
+        watch->waiting_since_us = now;
+    }
+    if (watch->frames_waiting < UINT32_MAX) {
+        watch->frames_waiting++;
+    }
+    return now - watch->waiting_since_us > ENCODER_STALL_US &&
+           watch->frames_waiting >= STALL_MIN_FRAMES;
 }
 
 // Waits for captured frames and hands each to the encoder until streaming
-// stops, the capture fails or the encoder stalls (then true).
-static bool stream_frames(CaptureCycle *cycle) {
+// stops, the capture fails or the encoder stalls. `*streamed` is set once
+// the encoder gave a packet in this cycle.
+static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
     VIDEO_FRAME_INFO_S frame;
     memset(&frame, 0, sizeof(frame));
     frame.stVFrame.u32Width = (uint32_t)cycle->width;
@@ -200,7 +255,9 @@ static bool stream_frames(CaptureCycle *cycle) {
 
     struct v4l2_buffer buf;
     struct v4l2_plane plane;
-    int32_t frame_counter = 0;
+    uint64_t frame_counter = 0;
+    StallWatch watch = {venc_packets_out(), 0, 0};
+    uint64_t first_packet = watch.packets_seen;
     while (streaming_flag) {
         fd_set fds;
         FD_ZERO(&fds);
@@ -209,45 +266,55 @@ static bool stream_frames(CaptureCycle *cycle) {
         int r = select(cycle->fd + 1, &fds, nullptr, nullptr, &timeout);
         if (r == 0) {
             printf("select timeout \n");
-            return false;
+            return CYCLE_FAILED;
         }
         if (r < 0) {
             if (errno == EINTR) {
                 continue;
             }
             perror("select in video streaming");
-            return false;
+            return CYCLE_FAILED;
         }
 
         memset(&plane, 0, sizeof(plane));
         init_buffer(&buf, &plane, 0);
         if (ioctl(cycle->fd, VIDIOC_DQBUF, &buf) < 0) {
             perror("VIDIOC_DQBUF failed");
-            return false;
+            return CYCLE_FAILED;
         }
         MB_BLK block = RK_MPI_MMZ_Fd2Handle(plane.m.fd);
         if (block == nullptr) {
-            fprintf(stderr, "captured buffer %u has no pool block\n", buf.index);
-            abort();
+            // The library lost track of a block it lent: nothing of this
+            // cycle can be trusted, a new one starts from scratch.
+            LOG_MPI_ERR("captured buffer %u has no pool block", buf.index);
+            return CYCLE_FAILED;
         }
 
         frame.stVFrame.pMbBlk = block;
         frame.stVFrame.u32TimeRef = (uint32_t)frame_counter;
         frame.stVFrame.u64PTS = monotonic_us();
-        send_frame(&frame);
+        bool taken = send_frame(&frame);
         frame_counter++;
 
         if (ioctl(cycle->fd, VIDIOC_QBUF, &buf) < 0) {
-            puts("failture VIDIOC_QBUF");
+            unsigned long long count = 0;
+            if (backoff_failed(&requeue_log, &count)) {
+                puts("failture VIDIOC_QBUF");
+                tell_repeats(count, "a buffer could not be given back");
+            }
         }
-        if (monotonic_us() - venc_last_output_us() > ENCODER_STALL_US) {
+        venc_send_pending_idr();
+        if (venc_packets_out() != first_packet) {
+            *streamed = true;
+        }
+        if (taken && encoder_stalled(&watch)) {
             puts(
                 "encoder gave no packet for 3 s while taking frames, restarting the capture "
                 "cycle");
-            return true;
+            return CYCLE_STALLED;
         }
     }
-    return false;
+    return CYCLE_STOPPED;
 }
 
 static void teardown(CaptureCycle *cycle) {
@@ -260,9 +327,23 @@ static void teardown(CaptureCycle *cycle) {
     close(cycle->fd);
 }
 
+// A failed step of a cycle: told (once per back-off step, with the count),
+// then the pause before the next attempt. False when streaming was stopped
+// during the pause.
+static bool retry_after(Backoff *backoff, const char *what) {
+    unsigned long long count = 0;
+    if (backoff_failed(backoff, &count)) {
+        printf("capture cycle failed (%s), %llu failures in a row, next attempt in %u ms\n", what,
+               backoff->failures, (unsigned)(backoff->step_us / 1000));
+    }
+    video_stats_failure();
+    return backoff_pause(backoff, streaming_flag);
+}
+
 void *run_video_stream(void *) {
     CaptureCycle cycle;
     memset(&cycle, 0, sizeof(cycle));
+    Backoff backoff = {};
     while (streaming_flag) {
         int32_t width = 0;
         int32_t height = 0;
@@ -276,11 +357,12 @@ void *run_video_stream(void *) {
             continue;
         }
 
+        memset(&cycle, 0, sizeof(cycle));
         cycle.fd = open(CAPTURE_DEVICE_PATH, O_RDWR);
         if (cycle.fd < 0) {
             printf("failed to open video capture device %s: %s\n", CAPTURE_DEVICE_PATH,
                    strerror(errno));
-            usleep(OPEN_RETRY_US);
+            retry_after(&backoff, "open");
             continue;
         }
         printf("Opened video capture device %s\n", CAPTURE_DEVICE_PATH);
@@ -289,20 +371,21 @@ void *run_video_stream(void *) {
 
         if (set_format(&cycle) < 0) {
             perror("Set format fail");
-            usleep(FORMAT_RETRY_US);
             close(cycle.fd);
+            retry_after(&backoff, "format");
             continue;
         }
         if (!setup_buffers(&cycle)) {
-            release_blocks(&cycle);
-            close(cycle.fd);
-            return nullptr;
+            teardown(&cycle);
+            retry_after(&backoff, "buffers");
+            continue;
         }
 
         enum v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
         if (ioctl(cycle.fd, VIDIOC_STREAMON, &type) < 0) {
             perror("VIDIOC_STREAMON failed");
             teardown(&cycle);
+            retry_after(&backoff, "capture start");
             continue;
         }
         int bitrate = (int)calculate_bitrate(width, height, quality_factor.load());
@@ -310,12 +393,23 @@ void *run_video_stream(void *) {
         if (ret != 0) {
             LOG_MPI_ERR("Set VENC parameters failed with %#x", ret);
             teardown(&cycle);
+            retry_after(&backoff, "encoder start");
             continue;
         }
-        bool stalled = stream_frames(&cycle);
+        bool streamed = false;
+        CycleEnd end = stream_frames(&cycle, &streamed);
         teardown(&cycle);
-        if (stalled) {
+        if (streamed) {
+            unsigned long long failures = 0;
+            if (backoff_succeeded(&backoff, &failures)) {
+                printf("capture cycle streamed again after %llu failures\n", failures);
+            }
+        }
+        if (end == CYCLE_STALLED) {
             note_stall_restart();
+            retry_after(&backoff, "encoder stalled");
+        } else if (end == CYCLE_FAILED) {
+            retry_after(&backoff, "capture");
         }
     }
     return nullptr;

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "backoff.h"
 #include "frame_rate.h"
 #include "video_internal.h"
+#include "video_stats.h"
 #include "video_state.h"
 
 // Written here, read by the streaming thread. A flag alone cannot publish
@@ -89,18 +91,53 @@ static bool report_query_failure(int err) {
     return true;
 }
 
-static void handle_timings(const struct v4l2_bt_timings *bt) {
+// `unchanged_only`: after a failed wait for events, timings the same as
+// those stored are not news (no report, no restart).
+static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only) {
+    int32_t width = (int32_t)bt->width;
+    int32_t height = (int32_t)bt->height;
+    FrameRate rate = frame_rate_of(bt->pixelclock, total_width(bt), total_height(bt));
+    if (unchanged_only) {
+        int32_t old_width = 0;
+        int32_t old_height = 0;
+        FrameRate old_rate = {0, 0};
+        if (detected_format(&old_width, &old_height, &old_rate) && old_width == width &&
+            old_height == height && old_rate.num == rate.num && old_rate.den == rate.den) {
+            return;
+        }
+    }
     printf("Active width: %d\n", (int)bt->width);
     printf("Active height: %d\n", (int)bt->height);
     double fps = frame_rate(bt);
     printf("Frames per second: %.2f fps\n", fps);
 
-    store_detected(true, (int32_t)bt->width, (int32_t)bt->height,
-                   frame_rate_of(bt->pixelclock, total_width(bt), total_height(bt)));
+    store_detected(true, width, height, rate);
 
-    report_video_format(true, nullptr, (uint16_t)bt->width, (uint16_t)bt->height, fps);
+    if (picture_fits_block(width, height)) {
+        report_video_format(true, nullptr, (uint16_t)bt->width, (uint16_t)bt->height, fps);
+    } else {
+        // Nothing of it can be captured: the device manager hears so, with
+        // what the source sends.
+        printf("HDMI status: %dx%d does not fit a capture buffer, out of range\n", (int)width,
+               (int)height);
+        report_video_format(false, "out_of_range", (uint16_t)bt->width, (uint16_t)bt->height, fps);
+    }
 
     video_restart_streaming("restarting on going video streaming");
+}
+
+// Sleeps the back-off's step in slices until shutdown begins.
+static void pause_unless_exiting(const Backoff *backoff) {
+    for (uint64_t slept = 0; slept < backoff->step_us && !should_exit; slept += 20000) {
+        usleep(20000);
+    }
+}
+
+static void tell_detection_failures(unsigned long long count, uint64_t step_us) {
+    if (count > 1) {
+        printf("signal detection failed %llu times since the last report, next attempt in %u ms\n",
+               count, (unsigned)(step_us / 1000));
+    }
 }
 
 // Each call on the sub-device holds it (sub_dev_hold), so that shutdown
@@ -122,11 +159,20 @@ void *run_detect_format(void *) {
     struct v4l2_event_subscription sub;
     memset(&sub, 0, sizeof(sub));
     sub.type = V4L2_EVENT_SOURCE_CHANGE;
-    if (sub_dev_ioctl(VIDIOC_SUBSCRIBE_EVENT, &sub) < 0) {
-        perror("Cannot subscribe to event");
-        sub_dev_close();
-        return nullptr;
+    // Failures of the receiver are retried after a pause that grows while
+    // they go on, never final: a detection that gave up would never follow
+    // the input again.
+    Backoff backoff = {};
+    unsigned long long count = 0;
+    while (!should_exit && sub_dev_ioctl(VIDIOC_SUBSCRIBE_EVENT, &sub) < 0) {
+        if (backoff_failed(&backoff, &count)) {
+            perror("Cannot subscribe to event");
+            tell_detection_failures(count, backoff.step_us);
+        }
+        pause_unless_exiting(&backoff);
     }
+    backoff_succeeded(&backoff, &count);
+    bool after_error = false;
     while (!should_exit) {
         struct v4l2_dv_timings timings;
         memset(&timings, 0, sizeof(timings));
@@ -140,15 +186,27 @@ void *run_detect_format(void *) {
                 continue;
             }
         } else {
-            handle_timings(&timings.bt);
+            handle_timings(&timings.bt, after_error);
         }
+        after_error = false;
 
         struct v4l2_event event;
         memset(&event, 0, sizeof(event));
         if (sub_dev_ioctl(VIDIOC_DQEVENT, &event) < 0) {
-            perror("failed to VIDIOC_DQEVENT");
-            break;
+            if (should_exit) {
+                break;
+            }
+            if (backoff_failed(&backoff, &count)) {
+                perror("failed to VIDIOC_DQEVENT");
+                tell_detection_failures(count, backoff.step_us);
+            }
+            video_stats_failure();
+            pause_unless_exiting(&backoff);
+            // An event may have been lost with the failure: look again.
+            after_error = true;
+            continue;
         }
+        backoff_succeeded(&backoff, &count);
         printf("New event of type %u\n", event.type);
         if (event.type == V4L2_EVENT_SOURCE_CHANGE) {
             puts("source change detected!");

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <rk_mpi_mb.h>
 #include <rk_mpi_venc.h>
 
+#include "backoff.h"
 #include "clock.h"
 #include "media_log.h"
 #include "threads.h"
@@ -29,11 +31,26 @@ enum {
     MAX_VIDEO_PACKET = VIDEO_MAX_CAPTURE_PIXELS * 3 / 2,
 };
 
+// Keyframes cost many times a predicted picture: however often they are
+// asked for, the encoder makes at most one in this interval; a request
+// within it is carried out when the interval has passed.
+static const uint64_t IDR_MIN_INTERVAL_US = 250000;
+
 static void *venc_read_stream(void *arg);
 
 static std::atomic<bool> venc_running{false};
-static std::atomic<uint64_t> last_output_us{0};
+static std::atomic<uint64_t> packets_out{0};
 static int video_client_fd = 0;
+// The channel exists in the library (created and not yet destroyed); only
+// the streaming thread changes it.
+static bool channel_created = false;
+
+// Keyframe requests from the control thread, the encoder read thread and
+// the streaming thread.
+static std::mutex idr_mutex;
+static uint64_t last_idr_request_us = 0;
+static bool idr_request_sent = false;  // last_idr_request_us is valid
+static bool idr_pending = false;
 
 static pthread_t venc_read_thread;
 static bool venc_read_thread_started = false;
@@ -86,8 +103,33 @@ static void populate_venc_attr(VENC_CHN_ATTR_S *attr, int32_t bitrate, int32_t m
     attr->stRcAttr.stH264Vbr.fr32DstFrameRateDen = rate.den;
 }
 
-uint64_t venc_last_output_us(void) {
-    return last_output_us;
+uint64_t venc_packets_out(void) {
+    return packets_out;
+}
+
+// Destroys the channel; true when it is gone.
+static bool destroy_channel(void) {
+    int ret = RK_MPI_VENC_DestroyChn(VENC_CHANNEL);
+    if (ret != 0 && ret != RK_ERR_VENC_UNEXIST) {
+        LOG_MPI_ERR("Failed to destroy VENC_CHANNEL, error code: %d", ret);
+        return false;
+    }
+    channel_created = false;
+    return true;
+}
+
+static int create_channel(const VENC_CHN_ATTR_S *attr) {
+    int ret = RK_MPI_VENC_CreateChn(VENC_CHANNEL, attr);
+    if (ret == RK_ERR_VENC_EXIST) {
+        // Left over by a cycle whose stop the library refused: finish that
+        // stop and create the channel anew.
+        puts("encoder channel left over from an earlier cycle, destroying it");
+        RK_MPI_VENC_StopRecvFrame(VENC_CHANNEL);
+        if (destroy_channel()) {
+            ret = RK_MPI_VENC_CreateChn(VENC_CHANNEL, attr);
+        }
+    }
+    return ret;
 }
 
 int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height,
@@ -95,24 +137,29 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
     VENC_CHN_ATTR_S attr;
     VideoRefresh refresh = video_refresh();
     populate_venc_attr(&attr, bitrate, max_bitrate, width, height, rate, refresh);
-    int ret = RK_MPI_VENC_CreateChn(VENC_CHANNEL, &attr);
-    if (ret < 0) {
+    int ret = create_channel(&attr);
+    if (ret != 0) {
         LOG_MPI_ERR("error RK_MPI_VENC_CreateChn, %d", ret);
         return ret;
     }
+    channel_created = true;
     refresh_apply(VENC_CHANNEL, refresh, height);
     VENC_RECV_PIC_PARAM_S recv_param;
     memset(&recv_param, 0, sizeof(recv_param));
     recv_param.s32RecvPicNum = -1;
     ret = RK_MPI_VENC_StartRecvFrame(VENC_CHANNEL, &recv_param);
-    if (ret < 0) {
+    if (ret != 0) {
         LOG_MPI_ERR("error RK_MPI_VENC_StartRecvFrame, %d", ret);
+        destroy_channel();
         return ret;
     }
-    last_output_us = monotonic_us();
     venc_running = true;
-    if (create_worker_thread(&venc_read_thread, venc_read_stream, nullptr) != 0) {
-        LOG_MPI_ERR("Failed to create venc_read_thread");
+    int err = create_worker_thread(&venc_read_thread, venc_read_stream, nullptr);
+    if (err != 0) {
+        LOG_MPI_ERR("Failed to create venc_read_thread: %s", strerror(err));
+        venc_running = false;
+        RK_MPI_VENC_StopRecvFrame(VENC_CHANNEL);
+        destroy_channel();
         return -1;
     }
     venc_read_thread_started = true;
@@ -120,10 +167,11 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
     return 0;
 }
 
-int venc_request_idr(void) {
-    if (!venc_running) {
-        return 0;
-    }
+// With idr_mutex held.
+static int send_idr_request_locked(uint64_t now) {
+    idr_pending = false;
+    idr_request_sent = true;
+    last_idr_request_us = now;
     // A channel torn down meanwhile answers with an error and no harm done.
     int ret = RK_MPI_VENC_RequestIDR(VENC_CHANNEL, RK_TRUE);
     if (ret != 0) {
@@ -132,8 +180,35 @@ int venc_request_idr(void) {
     return ret;
 }
 
+int venc_request_idr(void) {
+    if (!venc_running) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(idr_mutex);
+    uint64_t now = monotonic_us();
+    if (idr_request_sent && now - last_idr_request_us < IDR_MIN_INTERVAL_US) {
+        idr_pending = true;
+        return 0;
+    }
+    return send_idr_request_locked(now);
+}
+
+void venc_send_pending_idr(void) {
+    std::lock_guard<std::mutex> lock(idr_mutex);
+    if (!idr_pending || !venc_running) {
+        return;
+    }
+    uint64_t now = monotonic_us();
+    if (now - last_idr_request_us >= IDR_MIN_INTERVAL_US) {
+        send_idr_request_locked(now);
+    }
+}
+
 int venc_stop(void) {
     venc_running = false;
+    if (!channel_created) {
+        return 0;
+    }
     video_stats_channel_stopped();
     int ret = RK_MPI_VENC_StopRecvFrame(VENC_CHANNEL);
     if (ret != 0) {
@@ -146,15 +221,17 @@ int venc_stop(void) {
         pthread_join(venc_read_thread, nullptr);
         venc_read_thread_started = false;
     }
-    if (ret != 0) {
-        return ret;
+    {
+        // A new channel starts on a keyframe anyway.
+        std::lock_guard<std::mutex> lock(idr_mutex);
+        idr_pending = false;
     }
-    ret = RK_MPI_VENC_DestroyChn(VENC_CHANNEL);
-    if (ret != 0) {
-        LOG_MPI_ERR("Failed to destroy VENC_CHANNEL, error code: %d", ret);
-        return ret;
+    // Destroyed also when the stop was refused; should the library refuse
+    // that too, the next start finds the channel and finishes the job.
+    if (!destroy_channel()) {
+        return -1;
     }
-    return 0;
+    return ret;
 }
 
 static bool video_socket_has_room(void) {
@@ -182,6 +259,8 @@ static void end_drop_burst(const char *how) {
     idr_requested = false;
 }
 
+static Backoff no_address_log;
+
 static void forward_packet(const VENC_PACK_S *pack) {
     bool idr = pack->DataType.enH264EType == H264E_NALU_IDRSLICE;
     if (packets_dropped > 0 && !idr) {
@@ -189,9 +268,24 @@ static void forward_packet(const VENC_PACK_S *pack) {
         return;
     }
     void *data = RK_MPI_MB_Handle2VirAddr(pack->pMbBlk);
+    if (data == nullptr) {
+        unsigned long long count = 0;
+        if (backoff_failed(&no_address_log, &count)) {
+            LOG_MPI_ERR("RK_MPI_MB_Handle2VirAddr failed for a packet (%llu times)", count);
+        }
+        drop_packet();
+        return;
+    }
     if (socket_send_frame(data, pack->u32Len) < 0) {
-        // A requested IDR that found no room is asked for again.
-        idr_requested = false;
+        if (errno == EMSGSIZE) {
+            // Too large for the socket however long we wait: asking for a
+            // keyframe at once would only make another one. The drop burst
+            // ends on the channel's next regular keyframe.
+            idr_requested = true;
+        } else {
+            // A requested IDR that found no room is asked for again.
+            idr_requested = false;
+        }
         drop_packet();
         return;
     }
@@ -204,20 +298,29 @@ static void *venc_read_stream(void *) {
     VENC_STREAM_S stream;
     memset(&stream, 0, sizeof(stream));
     stream.pstPack = pack;
+    // A failing call is tried again after a pause that grows while it goes
+    // on; should no packet come for long, the streaming thread's watchdog
+    // starts a new cycle.
+    Backoff get_backoff = {};
+    Backoff release_log = {};
+    unsigned long long count = 0;
     while (pack != nullptr && venc_running) {
         int ret = RK_MPI_VENC_GetStream(VENC_CHANNEL, &stream, GET_STREAM_TIMEOUT_MS);
         if (ret == 0) {
-            last_output_us = monotonic_us();
+            packets_out++;
+            backoff_succeeded(&get_backoff, &count);
             forward_packet(stream.pstPack);
             ret = RK_MPI_VENC_ReleaseStream(VENC_CHANNEL, &stream);
-            if (ret != 0) {
-                LOG_MPI_ERR("RK_MPI_VENC_ReleaseStream fail %x", ret);
+            if (ret != 0 && backoff_failed(&release_log, &count)) {
+                LOG_MPI_ERR("RK_MPI_VENC_ReleaseStream fail %x (%llu times)", (unsigned)ret, count);
             }
         } else if (ret == RK_ERR_VENC_BUF_EMPTY) {
             continue;
         } else {
-            LOG_MPI_ERR("RK_MPI_VENC_GetStream fail %x", ret);
-            break;
+            if (backoff_failed(&get_backoff, &count)) {
+                LOG_MPI_ERR("RK_MPI_VENC_GetStream fail %x (%llu times)", (unsigned)ret, count);
+            }
+            backoff_pause(&get_backoff, venc_running);
         }
     }
     // The next cycle starts on an IDR picture, as every channel does.
@@ -253,6 +356,9 @@ int connect_video_client(const char *path) {
     return 0;
 }
 
+// Only the encoder read thread sends packets.
+static Backoff lost_packet_log;
+
 int socket_send_frame(const void *data, size_t len) {
     if (video_client_fd <= 0) {
         return -1;
@@ -264,8 +370,15 @@ int socket_send_frame(const void *data, size_t len) {
     }
     if (sent < 0 && (errno == EMSGSIZE || errno == ENOBUFS)) {
         // Everything else is the device manager's business; a packet that
-        // cannot be carried at all must not vanish without a word.
-        printf("video packet of %zu bytes lost: %s\n", len, strerror(errno));
+        // cannot be carried at all must not vanish without a word (once
+        // per back-off step while it goes on).
+        int err = errno;
+        unsigned long long count = 0;
+        if (backoff_failed(&lost_packet_log, &count)) {
+            printf("video packet of %zu bytes lost: %s (%llu packets)\n", len, strerror(err),
+                   count);
+        }
+        errno = err;
     }
     return (int)sent;
 }

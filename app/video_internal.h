@@ -11,6 +11,7 @@
 
 #include "frame_rate.h"
 #include "video.h"
+#include "video_pool.h"
 
 // The one encoder channel.
 inline constexpr VENC_CHN VENC_CHANNEL = 0;
@@ -39,9 +40,17 @@ void *run_video_stream(void *arg);
 int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height, FrameRate rate);
 int venc_stop(void);
 int venc_request_idr(void);
-// Monotonic time in microseconds of the encoder's last packet, or of the
-// start of its channel when none came yet.
-uint64_t venc_last_output_us(void);
+// Packets the encoder has given since the process started.
+uint64_t venc_packets_out(void);
+// Asks the encoder for a keyframe that was requested too soon after the
+// last one, once its time has come; called by the streaming thread on every
+// frame.
+void venc_send_pending_idr(void);
+
+// Whether a picture of this size fits a capture buffer at all.
+inline bool picture_fits_block(int32_t width, int32_t height) {
+    return (uint64_t)width * (uint64_t)height <= VIDEO_MAX_CAPTURE_PIXELS;
+}
 
 // Tears the media system down and brings it up again as at start-up (media
 // library and pool). Only on the streaming thread, between capture cycles,

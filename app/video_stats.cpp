@@ -23,6 +23,7 @@ static std::atomic<uint64_t> keyframes{0};
 static std::atomic<uint64_t> keyframes_requested{0};
 static std::atomic<uint64_t> packets_dropped{0};
 static std::atomic<uint64_t> channels_started{0};
+static std::atomic<uint64_t> failures{0};
 
 // The running channel's size and rate, changed together.
 static std::mutex channel_mutex;
@@ -70,6 +71,10 @@ void video_stats_dropped(void) {
     packets_dropped.fetch_add(1, std::memory_order_relaxed);
 }
 
+void video_stats_failure(void) {
+    failures.fetch_add(1, std::memory_order_relaxed);
+}
+
 void video_stats_keyframe_requested(void) {
     keyframes_requested.fetch_add(1, std::memory_order_relaxed);
 }
@@ -114,6 +119,7 @@ void video_stats_read(VideoStats *stats) {
     stats->packets_dropped = packets_dropped.load(std::memory_order_relaxed);
     uint64_t started = channels_started.load(std::memory_order_relaxed);
     stats->restarts = started > 0 ? started - 1 : 0;
+    stats->failures = failures.load(std::memory_order_relaxed);
 
     uint64_t window_bytes = 0;
     uint64_t count = 0;

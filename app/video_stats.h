@@ -21,6 +21,9 @@ void video_stats_keyframe_requested(void);
 // and stopped.
 void video_stats_channel_started(int32_t width, int32_t height, FrameRate rate);
 void video_stats_channel_stopped(void);
+// A step of the pipeline failed and is retried after a pause: a capture
+// cycle or the signal detection's wait for events.
+void video_stats_failure(void);
 
 struct VideoStats {
     bool streaming;  // streaming is on
@@ -36,6 +39,7 @@ struct VideoStats {
     uint64_t keyframes_requested;
     uint64_t packets_dropped;
     uint64_t restarts;  // channels started after the first
+    uint64_t failures;  // failed steps retried (video_stats_failure)
     // Over the last second.
     double kbps;
     uint64_t packets_per_second;

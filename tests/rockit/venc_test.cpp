@@ -845,9 +845,9 @@ TEST_F(RockitVenc, FramesOnlyWhileReceiving) {
     VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
     ASSERT_EQ(RK_MPI_VENC_CreateChn(kChn, &attr), RK_SUCCESS);
     EXPECT_EQ(send(640, 480, 0), RK_ERR_VENC_NOT_PERM);
-    // Not yet taking frames: stopping is harmless, so a failed start can
-    // still be cleaned up with stop and destroy.
-    EXPECT_EQ(RK_MPI_VENC_StopRecvFrame(kChn), RK_SUCCESS);
+    // Not yet taking frames: there is nothing to stop (a failed start is
+    // cleaned up by destroying the channel).
+    EXPECT_EQ(RK_MPI_VENC_StopRecvFrame(kChn), RK_ERR_VENC_NOT_PERM);
     VENC_RECV_PIC_PARAM_S recv = {-1};
     ASSERT_EQ(RK_MPI_VENC_StartRecvFrame(kChn, &recv), RK_SUCCESS);
     EXPECT_EQ(send(640, 480, 0), RK_SUCCESS);
@@ -1024,7 +1024,7 @@ TEST(RockitVencFaults, InjectedCodesAppearInOrder) {
         {"RK_MPI_VENC_GetStream@2=7*-1,RK_MPI_VENC_StopRecvFrame=8",
          {0, 0, 0, 0, 0, 0, 0, 7, 8, 0}},
         {"RK_MPI_VENC_StartRecvFrame=5,RK_MPI_VENC_DestroyChn=6*1",
-         {0, 5, full, full, full, full, full, full, 0, 6}},
+         {0, 5, full, full, full, full, full, full, full, 6}},
     };
     for (const FaultCase &c : cases) {
         ScopedEnv env("ROCKIT_FAULTS", c.rules);

@@ -1,7 +1,14 @@
 #include "faults.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "internal_log.h"
 
 namespace rockit {
 namespace {
@@ -137,6 +144,47 @@ void FaultInjector::load(std::vector<FaultRule> rules) {
     std::lock_guard lock(mutex_);
     rules_ = std::move(rules);
     calls_.clear();
+    // The file's rules apply again, counted afresh.
+    file_read_ = false;
+}
+
+void FaultInjector::watch_file(std::string path) {
+    std::lock_guard lock(mutex_);
+    file_ = std::move(path);
+    file_read_ = false;
+}
+
+void FaultInjector::reload_file_locked() {
+    struct stat st;
+    std::string seen = "none";
+    if (stat(file_.c_str(), &st) == 0) {
+        char text[96];
+        snprintf(text, sizeof text, "%llu:%lld:%lld.%ld",
+                 static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                 static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec));
+        seen = text;
+    }
+    if (file_read_ && seen == file_seen_) {
+        return;
+    }
+    file_read_ = true;
+    file_seen_ = seen;
+    std::ifstream in(file_);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<FaultRule> rules;
+    std::string error;
+    if (!parse_fault_rules(text.str(), rules, error)) {
+        ROCKIT_LOG_ERR("ROCKIT_FAULTS_FILE: %s", error.c_str());
+        return;
+    }
+    rules_ = std::move(rules);
+    calls_.clear();
+}
+
+std::map<std::string, uint64_t, std::less<>> FaultInjector::calls() {
+    std::lock_guard lock(mutex_);
+    return totals_;
 }
 
 void FaultInjector::clear() {
@@ -145,6 +193,15 @@ void FaultInjector::clear() {
 
 std::optional<int32_t> FaultInjector::check(std::string_view function) {
     std::lock_guard lock(mutex_);
+    auto total = totals_.find(function);
+    if (total == totals_.end()) {
+        totals_.emplace(std::string(function), 1);
+    } else {
+        total->second++;
+    }
+    if (!file_.empty()) {
+        reload_file_locked();
+    }
     if (rules_.empty()) {
         return std::nullopt;
     }

@@ -9,7 +9,15 @@
 // the first whose window holds the call wins. The name "encoder_stall"
 // counts the frames an encoder channel takes up: a frame in the window is
 // swallowed without a packet (CODE is not used), as by a stalled encoder.
+//
+// ROCKIT_FAULTS_FILE, also read by RK_MPI_SYS_Init, names a file holding a
+// rule list in the same form that may change while the library runs: when
+// the file is replaced, its rules replace those in force, and their SKIPs
+// count from then on; an empty or missing file clears them. Every call of a
+// function that consults the rules is counted, rules or not (calls()).
 #pragma once
+
+#include <map>
 
 #include <cstdint>
 #include <mutex>
@@ -45,13 +53,23 @@ class FaultInjector {
    public:
     void load(std::vector<FaultRule> rules);
     void clear();
+    // The rule file to watch ("" for none).
+    void watch_file(std::string path);
     // Counts the call; returns the code to fail with, if this call fails.
     std::optional<int32_t> check(std::string_view function);
+    // Calls of each function since the process started.
+    std::map<std::string, uint64_t, std::less<>> calls();
 
    private:
+    void reload_file_locked();
+
     std::mutex mutex_;
     std::vector<FaultRule> rules_;
     std::unordered_map<std::string, uint64_t> calls_;
+    std::map<std::string, uint64_t, std::less<>> totals_;
+    std::string file_;
+    std::string file_seen_;  // identity of the file last read (inode, size, time)
+    bool file_read_ = false;
 };
 
 FaultInjector &fault_injector();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "faults.h"
 #include "mb_registry.h"
 #include "sys_state.h"
 #include "venc_registry.h"
@@ -77,6 +78,11 @@ void status_publish() {
     s.frames_in = venc.frames_in;
     s.packets_out = venc.packets_out;
     write_file(g_path, format_status(s));
+    std::string calls = "{";
+    for (const auto &[name, count] : fault_injector().calls()) {
+        calls += (calls.size() > 1 ? ",\"" : "\"") + name + "\":" + std::to_string(count);
+    }
+    write_file(g_path + ".calls", calls + "}\n");
 }
 
 }  // namespace rockit

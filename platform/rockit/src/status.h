@@ -10,6 +10,11 @@
 // frames_in and packets_out count frames taken and packets handed out by all
 // channels since RK_MPI_SYS_Init; they are written only with the other
 // changes (not per frame), so they are current after a channel stops.
+//
+// Beside it, at the same moments, the file of the same name with ".calls"
+// appended holds, by name, how often each function that consults the fault
+// rules (faults.h) was called since the process started:
+//   {"RK_MPI_MB_GetMB":3,"RK_MPI_SYS_Init":1}
 #pragma once
 
 #include <cstdint>

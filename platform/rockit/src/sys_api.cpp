@@ -46,6 +46,8 @@ extern "C" RK_S32 RK_MPI_SYS_Init(void) {
         }
     }
     fault_injector().load(std::move(rules));
+    const char *file = getenv("ROCKIT_FAULTS_FILE");
+    fault_injector().watch_file(file != nullptr ? file : "");
     ROCKIT_FAULT_POINT_CODE();
     status_configure_from_env();
     venc_reset_counters();

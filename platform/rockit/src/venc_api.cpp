@@ -183,9 +183,11 @@ extern "C" RK_S32 RK_MPI_VENC_StopRecvFrame(VENC_CHN VeChn) {
     if (RK_S32 error = enter(__func__, VeChn, &channel); error != RK_SUCCESS) {
         return error;
     }
-    // Stopping a channel that is not taking frames succeeds, so a caller
-    // whose start failed can still go on to destroy the channel.
-    channel->stop_recv();
+    // As the real library does, a channel that is not taking frames cannot
+    // be stopped: a caller whose start failed must destroy it directly.
+    if (!channel->stop_recv()) {
+        return RK_ERR_VENC_NOT_PERM;
+    }
     rockit::status_publish();
     return RK_SUCCESS;
 }
