@@ -94,6 +94,64 @@ int http_status(int port, const std::string &request) {
                                                                                : 0;
 }
 
+// A WebSocket client of its own that opens a session and then reads
+// nothing: a browser tab that hangs.
+class StalledPage {
+   public:
+    StalledPage(int port, const std::string &token) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int small = 4096;  // fills within a few packets
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string host = "127.0.0.1:" + std::to_string(port);
+        std::string r =
+            "GET /?token=" + token + " HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
+            "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+            "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+            "Sec-WebSocket-Protocol: tavrin-view\r\n\r\n";
+        if (::connect(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || !send_all(r)) {
+            return;
+        }
+        std::string answer;
+        char c;
+        while (answer.find("\r\n\r\n") == std::string::npos && ::recv(fd_, &c, 1, 0) == 1) {
+            answer += c;
+        }
+        open_ = answer.rfind("HTTP/1.1 101", 0) == 0;
+    }
+    ~StalledPage() { ::close(fd_); }
+    bool open() const { return open_; }
+    // `count` text messages, masked (with a zero key) as a client's must be.
+    bool send_text(const std::string &text, int count = 1) {
+        std::string frame(1, '\x81');
+        if (text.size() < 126) {
+            frame += static_cast<char>(0x80 | text.size());
+        } else {
+            frame += static_cast<char>(0x80 | 126);
+            frame += static_cast<char>(text.size() >> 8);
+            frame += static_cast<char>(text.size() & 0xff);
+        }
+        frame.append(4, '\0');
+        frame += text;
+        std::string all;
+        for (int i = 0; i < count; ++i) {
+            all += frame;
+        }
+        return send_all(all);
+    }
+
+   private:
+    bool send_all(const std::string &bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    int fd_ = -1;
+    bool open_ = false;
+};
+
 class LiveView : public ::testing::Test {
    protected:
     // tavrin-view on a board of its own, without the product yet.
@@ -330,6 +388,50 @@ attempt('rebound', 'ws://rebound.test:' + port + '/?token=' + token);
     EXPECT_EQ(view_->count_out("4242"), 0);
     server.signal(SIGTERM);
     server.wait(10000);
+}
+
+// Keyframes tavrin-view asked for on behalf of lagging pages (its own
+// numbers), as opposed to the ones the pages ask for.
+int hub_keyframe_asks(const Process &view) {
+    return view.count_out("\"request_keyframe\", \"seq\": 9");
+}
+
+// A page that hangs beside one that plays: the playing one gets its
+// pictures and the stream no keyframes on the hung one's behalf; the hung
+// one, sending requests it never reads the answers to, is closed once its
+// queue reaches the cap, with the reason in the log; the stop with a page
+// attached is clean.
+TEST_F(LiveView, HungPageCostsThePlayingOneNothingAndIsClosedAtItsCap) {
+    ASSERT_NO_FATAL_FAILURE(start("640x480p60"));
+    open_page("report=1");
+    ASSERT_TRUE(wait_frames(640, 480, 10)) << failure_context();
+    StalledPage hung(port_, token_);
+    ASSERT_TRUE(hung.open());
+    ASSERT_TRUE(view_->wait_out("page connected", 10000));
+    const int asks_before = hub_keyframe_asks(*view_);
+    // Eight seconds of pictures after it hung, well past the socket's
+    // buffers and the half second of video a session may hold.
+    const size_t shown = frames_of(640, 480);
+    ASSERT_TRUE(wait_frames(640, 480, shown + 480, 120000)) << failure_context();
+    // A hung page that was asked for every half second would have cost
+    // about ten; it may cost one when it has filled its socket, and the
+    // playing page one or two when the machine is busy.
+    EXPECT_LE(hub_keyframe_asks(*view_) - asks_before, 3) << failure_context();
+
+    // Requests whose answers it never reads: the clock, echoed.
+    const std::string clock = R"({"type": "clock", "page": 1})";
+    for (int i = 0; i < 200 && view_->count_out("closed: the page stopped reading") == 0; ++i) {
+        if (!hung.send_text(clock, 1000)) {
+            break;  // closed under us
+        }
+    }
+    EXPECT_TRUE(view_->wait_out("closed: the page stopped reading", 30000)) << failure_context();
+    const size_t before_stop = frames_of(640, 480);
+    ASSERT_TRUE(wait_frames(640, 480, before_stop + 30)) << "the playing page stopped";
+
+    view_->signal(SIGTERM);
+    EXPECT_EQ(view_->wait(10000), 0) << failure_context();
+    EXPECT_TRUE(view_->wait_err("packets=", 1000)) << view_->err();
 }
 
 TEST_F(LiveView, EveryDecodedFrameInOrderOnceAndTheNewSizeAfterAnInputChange) {

@@ -2,6 +2,7 @@
 
 #include <libwebsockets.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,11 @@ struct SessionData {
     Hub::SessionId id;
     std::string *partial;  // a message that came in fragments
 };
+
+// What the kernel may hold for one page: a page that stops reading is
+// found out within a few pictures instead of after megabytes, and holds
+// no more than this there.
+constexpr int kSocketSendBuffer = 256 * 1024;
 
 // Largest message taken from a page; requests and reports are small.
 constexpr size_t kMaxPageMessage = 64 * 1024;
@@ -91,7 +97,9 @@ int ws_callback(lws *wsi, lws_callback_reasons reason, void *user, void *in, siz
     switch (reason) {
         case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE:
             return confirm_upgrade(wsi);
-        case LWS_CALLBACK_ESTABLISHED:
+        case LWS_CALLBACK_ESTABLISHED: {
+            int fd = static_cast<int>(lws_get_socket_fd(wsi));
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
             data->id = server->hub().open_session();
             data->partial = new std::string();
             session_wsi[data->id] = wsi;
@@ -100,6 +108,7 @@ int ws_callback(lws *wsi, lws_callback_reasons reason, void *user, void *in, siz
             }
             lws_callback_on_writable(wsi);
             break;
+        }
         case LWS_CALLBACK_CLOSED:
             if (data->partial == nullptr) {
                 break;  // never established
