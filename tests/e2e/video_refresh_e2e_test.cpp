@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board.h"
+#include "video_support.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ class Refresh : public ::testing::Test {
    protected:
     void SetUp() override {
         board_ = std::make_unique<Board>();
+        stream_ = board_->root() + "/stream.h264";
+        board_->peer().start_video_recording(stream_);
         board_->peer().on_video_data([this](uint64_t n, const char *data, size_t len, bool) {
             if (holds_idr(data, len)) {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -72,6 +75,7 @@ class Refresh : public ::testing::Test {
     }
 
     std::unique_ptr<Board> board_;
+    std::string stream_;
     std::mutex mutex_;
     std::vector<uint64_t> idrs_;  // packet indices from 0
 };
@@ -101,6 +105,7 @@ TEST_F(Refresh, MissingOrUnknownModesAreRefused) {
 struct SpacingCase {
     const char *mode;
     bool periodic;
+    bool rolling;
 };
 
 void PrintTo(const SpacingCase &c, std::ostream *os) {
@@ -142,22 +147,23 @@ TEST_P(RefreshSpacing, IdrPicturesComeAsTheModeSays) {
     } else {
         EXPECT_EQ(idrs.size(), 2u) << "IDR pictures other than the first and the one asked for";
     }
+    // The encoder started last was told to refresh by intra rows, or not.
+    std::vector<std::string> settings = encoder_settings(stream_);
+    ASSERT_FALSE(settings.empty());
+    EXPECT_NE(settings.back().find(c.rolling ? " intra_refresh=1 " : " intra_refresh=0 "),
+              std::string::npos)
+        << settings.back();
+    EXPECT_EQ(board_->proc().err().find("IntraRefresh"), std::string::npos) << board_->proc().err();
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RefreshSpacing,
-                         ::testing::Values(SpacingCase{"periodic", true},
-                                           SpacingCase{"rolling", false},
-                                           SpacingCase{"on_request", false}),
-                         [](const ::testing::TestParamInfo<SpacingCase> &info) {
-                             return std::string(info.param.mode);
-                         });
-
 // Chosen while streaming, the mode restarts the stream on an IDR picture
-// and holds across a source change: no periodic IDR in either stream.
-TEST_F(Refresh, ModeHoldsAcrossASourceChange) {
+// and holds across a source change: no periodic IDR in either stream, and
+// the new channel refreshes as the mode says.
+TEST_P(RefreshSpacing, ModeHoldsAcrossASourceChange) {
+    const SpacingCase &c = GetParam();
     ASSERT_TRUE(wait_packets(5));
     uint64_t before = packets();
-    ASSERT_EQ(set_mode("on_request", 1), R"({"seq": 1})");
+    ASSERT_EQ(set_mode(c.mode, 1), R"({"seq": 1})");
     ASSERT_TRUE(wait_packets(before + 5));
     int restarts = board_->proc().count_out("restarting on going video streaming\n");
     ASSERT_EQ(board_->sim("signal", {"800x600p60"}).status, 0);
@@ -168,14 +174,31 @@ TEST_F(Refresh, ModeHoldsAcrossASourceChange) {
         20000));
     uint64_t changed = packets();
     ASSERT_TRUE(wait_packets(changed + 130));
-    EXPECT_EQ(mode(), R"("on_request")");
+    EXPECT_EQ(mode(), "\"" + std::string(c.mode) + "\"");
     ASSERT_EQ(board_->stop(SIGTERM), 0) << board_->proc().err();
 
-    // One IDR picture for the mode's restart, one for the source change's,
-    // none after them.
     std::vector<uint64_t> idrs = idrs_from(before);
-    ASSERT_EQ(idrs.size(), 2u);
-    EXPECT_LE(idrs[1] + before, changed + 10);
+    if (c.periodic) {
+        EXPECT_GE(idrs.size(), 4u);
+    } else {
+        // One IDR picture for the mode's restart, one for the source
+        // change's, none after them.
+        ASSERT_EQ(idrs.size(), 2u);
+        EXPECT_LE(idrs[1] + before, changed + 10);
+    }
+    std::vector<std::string> settings = encoder_settings(stream_);
+    ASSERT_FALSE(settings.empty());
+    EXPECT_NE(settings.back().find(c.rolling ? " intra_refresh=1 " : " intra_refresh=0 "),
+              std::string::npos)
+        << settings.back();
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, RefreshSpacing,
+                         ::testing::Values(SpacingCase{"periodic", true, false},
+                                           SpacingCase{"rolling", false, true},
+                                           SpacingCase{"on_request", false, false}),
+                         [](const ::testing::TestParamInfo<SpacingCase> &info) {
+                             return std::string(info.param.mode);
+                         });
 
 }  // namespace
