@@ -12,7 +12,8 @@ static const double SNAP_TOLERANCE = 0.0005;
 // Rates that come in a /1.001 variant (23.976, 29.97, 59.94 ...).
 static const uint32_t NTSC_BASES[] = {24, 30, 48, 60, 120, 240};
 
-FrameRate frame_rate_of(uint64_t pixel_clock, uint32_t total_width, uint32_t total_height) {
+FrameRate frame_rate_of(uint64_t pixel_clock, uint32_t total_width, uint32_t total_height,
+                        bool reduced_fps) {
     uint64_t total = (uint64_t)total_width * total_height;
     if (pixel_clock == 0 || total == 0) {
         return FrameRate{0, 0};
@@ -33,6 +34,13 @@ FrameRate frame_rate_of(uint64_t pixel_clock, uint32_t total_width, uint32_t tot
         if (error < best_error) {
             best = FrameRate{base * 1000, 1001};
             best_error = error;
+        }
+    }
+    if (best.num != 0 && best.den == 1 && reduced_fps) {
+        for (uint32_t base : NTSC_BASES) {
+            if (best.num == base) {
+                return FrameRate{base * 1000, 1001};
+            }
         }
     }
     if (best.num != 0) {

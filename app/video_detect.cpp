@@ -96,7 +96,8 @@ static bool report_query_failure(int err) {
 static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only) {
     int32_t width = (int32_t)bt->width;
     int32_t height = (int32_t)bt->height;
-    FrameRate rate = frame_rate_of(bt->pixelclock, total_width(bt), total_height(bt));
+    FrameRate rate = frame_rate_of(bt->pixelclock, total_width(bt), total_height(bt),
+                                   (bt->flags & V4L2_DV_FL_REDUCED_FPS) != 0);
     if (unchanged_only) {
         int32_t old_width = 0;
         int32_t old_height = 0;

@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, StreamTiming,
     ::testing::Values(
         TimingCase{"p60_to_p30", {"1920x1080p60", "60/1", 42}, {"1920x1080p30", "30/1", 40}},
+        TimingCase{
+            "p50_to_p59_94", {"1920x1080p50", "50/1", 42}, {"1920x1080p59.94", "60000/1001", 42}},
         // The DMT 640x480 mode runs at 59.94 frames a second.
         TimingCase{"p59_94_to_p60", {"640x480p60", "60000/1001", 31}, {"1280x720p60", "60/1", 32}}),
     [](const ::testing::TestParamInfo<TimingCase> &info) { return std::string(info.param.name); });
