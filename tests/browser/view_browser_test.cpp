@@ -434,6 +434,49 @@ TEST_F(LiveView, HungPageCostsThePlayingOneNothingAndIsClosedAtItsCap) {
     EXPECT_TRUE(view_->wait_err("packets=", 1000)) << view_->err();
 }
 
+// The health window: the product's figures (get_video_stats) with the plot
+// of packet sizes and its keyframes; the refresh mode changed through its
+// selector shows as the product reports it; the simulated picture likewise
+// where the simulator has pictures to choose.
+TEST_F(LiveView, HealthWindowShowsTheProductsFiguresAndItsSelectorsTheCurrentValues) {
+    ASSERT_NO_FATAL_FAILURE(start("640x480p60"));
+    open_page("test=health");
+    ASSERT_TRUE(wait_until([&] { return !reports("health").empty(); }, 90000))
+        << failure_context();
+    Report h = reports("health").front();
+    EXPECT_EQ(h.texts["source"], "product");
+    EXPECT_GT(h.num("kbps"), 0);
+    EXPECT_GT(h.num("fps"), 50);
+    EXPECT_GE(h.num("keys_plotted"), 2);
+    EXPECT_EQ(h.texts["refresh"], "periodic");
+    EXPECT_NE(h.texts["shown_kbps"], "-");
+    ASSERT_TRUE(wait_until([&] { return !reports("refresh").empty(); }, 60000))
+        << failure_context();
+    EXPECT_EQ(reports("refresh").front().texts["shown"], "rolling") << failure_context();
+    EXPECT_GE(view_->count_out("\"set_video_refresh\""), 1);
+    if (run_command({bin_path("tavrin-sim")}).err.find("picture") != std::string::npos) {
+        ASSERT_TRUE(wait_until([&] { return !reports("picture").empty(); }, 30000))
+            << failure_context();
+        Report p = reports("picture").front();
+        EXPECT_EQ(p.num("status"), 0);
+        EXPECT_EQ(p.texts["shown"], "still");
+    }
+}
+
+// Decoding errors one after the other: one keyframe asked for at once and
+// at most one for each second begun since, not one per error.
+TEST_F(LiveView, DecodingErrorsAskForAKeyframeAtMostOnceASecond) {
+    ASSERT_NO_FATAL_FAILURE(start("640x480p60"));
+    open_page("test=decode-errors");
+    ASSERT_TRUE(wait_until([&] { return !reports("decode-errors").empty(); }, 90000))
+        << failure_context();
+    Report r = reports("decode-errors").front();
+    EXPECT_EQ(r.num("errors"), 5);
+    EXPECT_GE(r.num("asked"), 1);
+    EXPECT_LE(r.num("asked"), 2 + static_cast<int>(r.num("within_ms") / 1000))
+        << "within " << r.num("within_ms") << " ms";
+}
+
 TEST_F(LiveView, EveryDecodedFrameInOrderOnceAndTheNewSizeAfterAnInputChange) {
     start("640x480p60");
     open_page("report=1");

@@ -40,7 +40,7 @@ bool is_mode(const std::string &s) {
         return false;
     }
     for (char c : s) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '.' || c == '_')) {
             return false;
         }
     }
@@ -123,7 +123,7 @@ std::string SimLink::submit(Hub::SessionId session, const std::string &command,
         bool mode;
     };
     static const Allowed allowed[] = {
-        {"signal", 1, 1, true}, {"edid", 1, 1, false},  {"tap", 2, 2, false},
+        {"signal", 1, 1, true}, {"picture", 1, 1, true}, {"edid", 1, 1, false},  {"tap", 2, 2, false},
         {"press", 3, 3, false}, {"swipe", 4, 5, false}, {"event", 0, 0, false},
     };
     const Allowed *found = nullptr;

@@ -2,9 +2,10 @@
 // controls over one WebSocket to tavrin-view.
 //
 // Query parameters: token (required) is the one tavrin-view printed with
-// the page's address; without it the WebSocket is refused. report=1 posts a report of every decoded frame back to
-// tavrin-view (which prints it); test=swipe runs the mirror's touch check
-// and reports its result.
+// the page's address; without it the WebSocket is refused. report=1 posts
+// a report of every decoded frame back to tavrin-view (which prints it);
+// test=swipe, test=health and test=decode-errors run a check of the page
+// and report its result.
 'use strict';
 
 const params = new URLSearchParams(location.search);
@@ -81,11 +82,29 @@ function resetDecoder() {
   video.pending.clear();
 }
 
+// Keyframes asked for after decoding errors: at most one a second, as a
+// WebRTC receiver's picture loss indications; an error within the second
+// after an ask is covered by the ask that follows when the second is over.
+const keyAsk = {last: -Infinity, timer: null, asked: 0};
+function askKeyframeAfterError() {
+  if (keyAsk.timer !== null) return;
+  const wait = keyAsk.last + 1000 - performance.now();
+  const ask = () => {
+    keyAsk.timer = null;
+    keyAsk.last = performance.now();
+    keyAsk.asked++;
+    request({action: 'request_keyframe'});
+  };
+  if (wait <= 0) ask();
+  else keyAsk.timer = setTimeout(ask, wait);
+}
+
 function onDecoderError(e) {
   log('decoder error: ' + e.message, 'note');
   report({kind: 'error', what: 'decoder', message: e.message});
+  health.errors++;
   resetDecoder();
-  request({action: 'request_keyframe'});
+  askKeyframeAfterError();
 }
 
 function onPacket(buffer) {
@@ -94,6 +113,7 @@ function onPacket(buffer) {
   const number = head.getFloat64(8, true), arrived = head.getFloat64(16, true);
   const data = new Uint8Array(buffer, 24);
   const sps = h264Sps(data);
+  notePacket(number, data.length, !!sps, pageAt);
   if (sps && !sameBytes(sps, video.sps)) {
     // A new sequence (a new size, level or profile): the decoder follows.
     const config = {codec: h264Codec(sps), optimizeForLatency: true};
@@ -165,6 +185,88 @@ function showStats() {
   $('stats').textContent = video.frames + ' frames · ' + video.shownAt.length + ' fps';
 }
 
+// ---------------------------------------------------------------- health
+
+// What the page sees of the stream (every packet that arrived, kept for
+// the plot's 10 s) and what the product says of it (get_video_stats, asked
+// every second; the page's own figures stand in while it does not answer).
+const STATS_SEQ = 800000;
+const PLOT_MS = 10000;
+const health = {
+  packets: [],  // {at, size, key}
+  lastNumber: 0, gaps: 0, errors: 0,
+  product: null, productAt: -Infinity, statsSeq: STATS_SEQ,
+};
+const refreshAsked = new Set();
+const pictureAsked = [];
+
+function notePacket(number, size, key, at) {
+  if (health.lastNumber > 0 && number > health.lastNumber + 1) {
+    health.gaps += number - health.lastNumber - 1;  // dropped for this page
+  }
+  health.lastNumber = number;
+  health.packets.push({at, size, key});
+  while (health.packets.length && at - health.packets[0].at > PLOT_MS) health.packets.shift();
+}
+
+function pollStats() {
+  send({type: 'request',
+        text: JSON.stringify({action: 'get_video_stats', seq: health.statsSeq++})});
+}
+
+function onProductStats(stats) {
+  health.product = stats;
+  health.productAt = performance.now();
+  if (stats.refresh) $('refresh-now').textContent = stats.refresh;
+  showHealth();
+}
+
+// Figures over the last second, from the product when it answered lately.
+function healthFigures() {
+  const now = performance.now();
+  const p = health.product;
+  if (p && now - health.productAt < 3000) {
+    return {source: 'product', kbps: p.kbps, fps: p.fps, pps: p.packets_per_second,
+            drops: p.packets_dropped + health.gaps, keys: p.keyframes,
+            encode: p.encode_ms_median.toFixed(1) + ' / ' + p.encode_ms_p95.toFixed(1)};
+  }
+  const last = health.packets.filter(q => now - q.at < 1000);
+  const bytes = last.reduce((sum, q) => sum + q.size, 0);
+  return {source: 'page', kbps: bytes * 8 / 1000, fps: video.shownAt.length, pps: last.length,
+          drops: health.gaps + health.errors,
+          keys: health.packets.filter(q => q.key).length, encode: 'n/a'};
+}
+
+function showHealth() {
+  const f = healthFigures();
+  $('health-source').textContent = f.source === 'product'
+      ? 'from the product (get_video_stats), drops include this page\'s'
+      : 'measured by this page (the product does not answer get_video_stats)';
+  $('h-kbps').textContent = Math.round(f.kbps);
+  $('h-fps').textContent = typeof f.fps === 'number' ? f.fps.toFixed(1) : f.fps;
+  $('h-drops').textContent = f.drops;
+  $('h-encode').textContent = f.encode;
+  $('h-keys').textContent = f.keys;
+  drawPlot();
+}
+
+// Packet sizes over the last 10 s, newest on the right; keyframes in red.
+function drawPlot() {
+  const canvas = $('plot'), g = canvas.getContext('2d');
+  const w = canvas.width, h = canvas.height, now = performance.now();
+  g.clearRect(0, 0, w, h);
+  const max = Math.max(1000, ...health.packets.map(q => q.size));
+  g.fillStyle = '#7d8a97';
+  g.font = '10px sans-serif';
+  g.fillText(Math.round(max / 1000) + ' kB', 2, 10);
+  for (const q of health.packets) {
+    const x = Math.round(w - (now - q.at) * w / PLOT_MS);
+    const y = Math.round(h * q.size / max);
+    g.fillStyle = q.key ? '#e0504a' : '#5fa8d3';
+    g.fillRect(x, h - y, q.key ? 2 : 1, y);
+  }
+}
+
 // ---------------------------------------------------------------- mirror
 
 const mirror = {digest: '', at: 0, url: null};
@@ -219,11 +321,22 @@ function onText(text) {
   let m;
   try { m = JSON.parse(text); } catch (e) { return; }
   if (m.type === 'ctrl') {
-    log('< ' + m.packet, 'in');
     let packet = null;
     try { packet = JSON.parse(m.packet); } catch (e) { /* shown as it came */ }
+    if (packet && packet.stats && typeof packet.seq === 'number' && packet.seq >= STATS_SEQ) {
+      onProductStats(packet.stats);
+      return;  // asked every second: not logged
+    }
+    log('< ' + m.packet, 'in');
     if (packet && packet.event === 'video_input_state') {
       $('input-state').textContent = JSON.stringify(packet.data, null, 1);
+      const d = packet.data;
+      $('mode-now').textContent = d.ready ? d.width + 'x' + d.height + ' at ' +
+          Number(d.frame_per_second).toFixed(2) + ' fps' : (d.error || 'no input');
+    }
+    if (packet && typeof packet.seq === 'number' && refreshAsked.has(packet.seq)) {
+      refreshAsked.delete(packet.seq);
+      if (!packet.error) pollStats();
     }
   } else if (m.type === 'clock') {
     const rtt = performance.now() - m.page;
@@ -238,9 +351,14 @@ function onText(text) {
     // a picture at once instead of at the next group of pictures.
     if (m.connected) request({action: 'request_keyframe'});
   } else if (m.type === 'hello') {
-    $('sim-box').hidden = !m.simulator;
+    for (const e of document.querySelectorAll('.sim-only')) e.hidden = !m.simulator;
   } else if (m.type === 'sim') {
     log('sim< ' + m.command + (m.status === 0 ? ' done' : ' failed: ' + m.error), 'in');
+    if (m.command === 'picture') {
+      const asked = pictureAsked.shift();
+      if (m.status === 0 && asked) $('picture-now').textContent = asked;
+      report({kind: 'picture', status: m.status, shown: $('picture-now').textContent});
+    }
   } else if (m.type === 'note') {
     log(m.text, 'note');
   }
@@ -318,6 +436,53 @@ async function swipeTest() {
   report({kind: 'swipe', boot, swiped, back, settings});
 }
 
+// What the health window shows once the product's figures came and the
+// plot holds two keyframes; then the refresh mode is changed through its
+// selector and shown as the product reports it.
+async function healthTest() {
+  const end = performance.now() + 60000;
+  while (performance.now() < end &&
+         !(health.product && health.packets.filter(q => q.key).length >= 2 &&
+           video.frames > 0)) {
+    await sleep(100);
+  }
+  const f = healthFigures();
+  report({kind: 'health', source: f.source, kbps: f.kbps, fps: f.fps,
+          keys_plotted: health.packets.filter(q => q.key).length, points: health.packets.length,
+          shown_kbps: $('h-kbps').textContent, refresh: $('refresh-now').textContent});
+  const mode = 'rolling';
+  $('refresh').value = mode;
+  $('refresh').dispatchEvent(new Event('change'));
+  while (performance.now() < end && $('refresh-now').textContent !== mode) await sleep(100);
+  report({kind: 'refresh', shown: $('refresh-now').textContent});
+  $('picture').value = 'still';
+  $('picture').dispatchEvent(new Event('change'));
+}
+
+// Decoding errors one after the other: the page asks for one keyframe a
+// second, not one per error.
+async function decodeErrorTest() {
+  while (video.frames < 10) await sleep(50);
+  const askedBefore = keyAsk.asked;
+  const garbage = new Uint8Array([0, 0, 0, 1, 0x65, 0xff, 0x00, 0x13, 0x37, 0x42, 0x00, 0x01]);
+  let errors = 0;
+  const started = performance.now();
+  while (errors < 5) {
+    const seen = health.errors;
+    if (video.decoder.state !== 'configured') {
+      video.decoder.configure({codec: h264Codec(video.sps || new Uint8Array([0x67, 0x64, 0, 0x28])),
+                               optimizeForLatency: true});
+    }
+    video.decoder.decode(new EncodedVideoChunk({type: 'key', timestamp: 1, data: garbage}));
+    while (health.errors === seen) await sleep(10);
+    errors++;
+  }
+  const within = performance.now() - started;
+  // The asks due: one at once and one for each second begun since.
+  while (keyAsk.timer !== null) await sleep(50);
+  report({kind: 'decode-errors', errors, within_ms: within, asked: keyAsk.asked - askedBefore});
+}
+
 // ---------------------------------------------------------------- start
 
 setupOutput();
@@ -333,8 +498,20 @@ for (const b of document.querySelectorAll('.quick button')) {
   b.onclick = () => request({action: b.dataset.action});
 }
 $('set-mode').onclick = () => simCommand('signal', [$('mode').value]);
+$('picture').onchange = () => {
+  pictureAsked.push($('picture').value);
+  simCommand('picture', [$('picture').value]);
+};
+$('refresh').onchange = () => {
+  const seq = nextSeq;
+  refreshAsked.add(seq);
+  request({action: 'set_video_refresh', params: {mode: $('refresh').value}});
+};
 $('set-edid').onclick = () => simCommand('edid', [Number($('edid-blocks').value)]);
 $('source-event').onclick = () => simCommand('event', []);
 setInterval(showStats, 500);
+setInterval(() => { pollStats(); showHealth(); }, 1000);
 connect();
 if (params.get('test') === 'swipe') swipeTest();
+if (params.get('test') === 'health') healthTest();
+if (params.get('test') === 'decode-errors') decodeErrorTest();
