@@ -75,6 +75,7 @@ struct SharedState {
     std::int64_t last_event_ns;  // CLOCK_MONOTONIC of the last posted event
     std::int32_t rate_kind;
     double rate_fps;
+    std::int32_t picture;  // PictureKind (test_picture.h)
     std::int32_t fb_blank;
     std::int32_t active_faults;
     std::int64_t boot_ns;  // CLOCK_MONOTONIC at which the board "booted"

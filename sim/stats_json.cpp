@@ -4,6 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include "board_state.h"
+#include "test_picture.h"
 #include "timings.h"
 
 namespace tavrin_sim {
@@ -19,6 +20,7 @@ std::string stats_json(Board &board) {
     std::uint32_t edid_blocks;
     std::string signal;
     std::string rate;
+    std::string picture;
     int active_faults;
     int fb_blank;
     {
@@ -36,6 +38,7 @@ std::string stats_json(Board &board) {
         rate = s.rate_kind == kRateInput         ? "input"
                : s.rate_kind == kRateUnthrottled ? "unthrottled"
                                                  : std::to_string(s.rate_fps);
+        picture = picture_name(s.picture);
         active_faults = s.active_faults;
         fb_blank = s.fb_blank;
     }
@@ -95,6 +98,8 @@ std::string stats_json(Board &board) {
     w.String(signal.c_str());
     w.Key("rate");
     w.String(rate.c_str());
+    w.Key("picture");
+    w.String(picture.c_str());
     w.Key("edid_blocks");
     w.Uint(edid_blocks);
     w.Key("active_faults");

@@ -1,7 +1,11 @@
 #include "test_picture.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstring>
+
+#include "desktop_asset.h"
 
 namespace tavrin_sim {
 namespace {
@@ -14,7 +18,174 @@ struct Yuv {
 constexpr Yuv kBars[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
                           {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
 
+// The desktop picture's layout (tools/assets/desktop.html).
+constexpr int kDesktopWidth = 1920;
+constexpr int kDesktopHeight = 1080;
+constexpr int kGlyphWidth = 14;
+constexpr int kGlyphHeight = 24;
+constexpr int kGlyphRow = 1080;  // glyphs "0123456789:" side by side from x = 0
+constexpr int kClockX = 1794;    // eight cells, "HH:MM:SS"
+constexpr int kClockY = 1046;
+constexpr int kClockCells = 8;
+
+// The PNG decoded to RGB once, 1920 x 1104; empty if it cannot be read.
+const std::vector<std::uint8_t> &desktop_rgb() {
+    static const std::vector<std::uint8_t> rgb = [] {
+        std::vector<std::uint8_t> out;
+        const auto png = desktop_png();
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+            return out;
+        image.format = PNG_FORMAT_RGB;
+        if (image.width != kDesktopWidth || image.height < kGlyphRow + kGlyphHeight) {
+            png_image_free(&image);
+            return out;
+        }
+        out.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr))
+            out.clear();
+        return out;
+    }();
+    return rgb;
+}
+
+std::uint8_t clamp_byte(int v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+// BT.601 limited range, as the colour bars.
+std::uint8_t luma(const std::uint8_t *rgb) {
+    return clamp_byte(((66 * rgb[0] + 129 * rgb[1] + 25 * rgb[2] + 128) >> 8) + 16);
+}
+
 }  // namespace
+
+std::optional<PictureKind> parse_picture(std::string_view name) {
+    if (name == "bars")
+        return kPictureBars;
+    if (name == "desktop")
+        return kPictureDesktop;
+    if (name == "still")
+        return kPictureStill;
+    return std::nullopt;
+}
+
+std::string picture_name(std::int32_t kind) {
+    switch (kind) {
+        case kPictureBars:
+            return "bars";
+        case kPictureDesktop:
+            return "desktop";
+        case kPictureStill:
+            return "still";
+        default:
+            return "invalid";
+    }
+}
+
+void TestPicture::fill(std::uint8_t *yuyv, int width, int height, std::size_t stride,
+                       std::uint32_t frame, PictureKind kind, std::int64_t clock_seconds) {
+    if (width < 2 || height < 1)
+        return;
+    switch (kind) {
+        case kPictureDesktop:
+            fill_desktop(yuyv, width, height, stride, clock_seconds);
+            break;
+        case kPictureStill:
+            fill_bars(yuyv, width, height, stride, 0);
+            break;
+        default:
+            fill_bars(yuyv, width, height, stride, frame);
+            break;
+    }
+}
+
+void TestPicture::convert_desktop(int x0, int x1, int y0, int y1) {
+    const int w = desktop_width_, h = desktop_height_;
+    for (int ty = y0; ty < y1; ++ty) {
+        const int sy = static_cast<int>(static_cast<long long>(ty) * kDesktopHeight / h);
+        const std::uint8_t *src = &canvas_[static_cast<std::size_t>(sy) * kDesktopWidth * 3];
+        std::uint8_t *dst =
+            &desktop_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(w) * 2];
+        for (int tx = x0; tx < x1; tx += 2) {  // x1 is even and at most w
+            const int sx0 = static_cast<int>(static_cast<long long>(tx) * kDesktopWidth / w);
+            const int sx1 = static_cast<int>(static_cast<long long>(tx + 1) * kDesktopWidth / w);
+            const std::uint8_t *a = src + sx0 * 3;
+            const std::uint8_t *b = src + std::min(sx1, kDesktopWidth - 1) * 3;
+            const int r = a[0] + b[0], g = a[1] + b[1], bl = a[2] + b[2];  // twice the mean
+            std::uint8_t *p = dst + static_cast<std::size_t>(tx) * 2;
+            p[0] = luma(a);
+            p[1] = clamp_byte(((-38 * r - 74 * g + 112 * bl + 256) >> 9) + 128);
+            p[2] = luma(b);
+            p[3] = clamp_byte(((112 * r - 94 * g - 18 * bl + 256) >> 9) + 128);
+        }
+    }
+}
+
+void TestPicture::fill_desktop(std::uint8_t *yuyv, int width, int height, std::size_t stride,
+                               std::int64_t clock_seconds) {
+    const std::vector<std::uint8_t> &rgb = desktop_rgb();
+    if (rgb.empty()) {
+        // Not built with a readable picture: a plain grey one.
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t *row = yuyv + static_cast<std::size_t>(y) * stride;
+            for (int x = 0; x + 1 < width; x += 2) {
+                row[2 * x] = row[2 * x + 2] = 128;
+                row[2 * x + 1] = row[2 * x + 3] = 128;
+            }
+        }
+        return;
+    }
+    const int even_width = width & ~1;
+    if (width != desktop_width_ || height != desktop_height_) {
+        desktop_width_ = width;
+        desktop_height_ = height;
+        canvas_.assign(rgb.begin(), rgb.begin() + kDesktopWidth * kDesktopHeight * 3);
+        desktop_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2, 0);
+        convert_desktop(0, even_width, 0, height);
+        clock_drawn_ = -1;
+    }
+    if (clock_seconds != clock_drawn_) {
+        clock_drawn_ = clock_seconds;
+        const long long day = ((clock_seconds % 86400) + 86400) % 86400;
+        const int digits[kClockCells] = {
+            static_cast<int>(day / 36000),      static_cast<int>(day / 3600 % 10), 10,
+            static_cast<int>(day % 3600 / 600), static_cast<int>(day % 600 / 60),  10,
+            static_cast<int>(day % 60 / 10),    static_cast<int>(day % 10)};
+        for (int cell = 0; cell < kClockCells; ++cell) {
+            for (int y = 0; y < kGlyphHeight; ++y) {
+                const std::uint8_t *from =
+                    &rgb[(static_cast<std::size_t>(kGlyphRow + y) * kDesktopWidth +
+                          static_cast<std::size_t>(digits[cell] * kGlyphWidth)) *
+                         3];
+                std::uint8_t *to =
+                    &canvas_[(static_cast<std::size_t>(kClockY + y) * kDesktopWidth +
+                              static_cast<std::size_t>(kClockX + cell * kGlyphWidth)) *
+                             3];
+                std::memcpy(to, from, kGlyphWidth * 3);
+            }
+        }
+        // The target pixels whose source lies in the clock.
+        const int x0 = (kClockX * width / kDesktopWidth) & ~1;
+        const int x1 = std::min(
+            even_width,
+            (((kClockX + kClockCells * kGlyphWidth) * width + kDesktopWidth - 1) / kDesktopWidth +
+             1) &
+                ~1);
+        const int y0 = kClockY * height / kDesktopHeight;
+        const int y1 = std::min(
+            height, ((kClockY + kGlyphHeight) * height + kDesktopHeight - 1) / kDesktopHeight + 1);
+        convert_desktop(x0, x1, y0, y1);
+    }
+    const std::size_t row_bytes = static_cast<std::size_t>(even_width) * 2;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(yuyv + static_cast<std::size_t>(y) * stride,
+                    &desktop_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 2],
+                    row_bytes);
+    }
+}
 
 void TestPicture::prepare(int width) {
     if (width == width_)
@@ -34,10 +205,8 @@ void TestPicture::prepare(int width) {
     }
 }
 
-void TestPicture::fill(std::uint8_t *yuyv, int width, int height, std::size_t stride,
-                       std::uint32_t frame) {
-    if (width < 2 || height < 1)
-        return;
+void TestPicture::fill_bars(std::uint8_t *yuyv, int width, int height, std::size_t stride,
+                            std::uint32_t frame) {
     prepare(width);
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 2;
     for (int y = 0; y < height; ++y) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "board_state.h"
@@ -598,7 +599,12 @@ void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock) {
     // The buffer belongs to the driver while it is being filled: the process
     // cannot touch it, and stopping waits for this thread first.
     lock.unlock();
-    picture_.fill(b.map, width, height, stride, sequence);
+    const auto kind =
+        static_cast<PictureKind>(std::atomic_ref<std::int32_t>(board().state().picture).load());
+    const std::int64_t clock_seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
+    picture_.fill(b.map, width, height, stride, sequence, kind, clock_seconds);
     // Stamped at the end of the frame, as the buffer flags say.
     const std::uint64_t now_us = monotonic_us();
     stripe_encode_yuyv(b.map, width, height, stride, {sequence, now_us});

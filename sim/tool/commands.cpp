@@ -23,6 +23,7 @@
 #include "ioctl_table.h"
 #include "screenshot.h"
 #include "stats_json.h"
+#include "test_picture.h"
 #include "timings.h"
 
 namespace tavrin_sim {
@@ -418,6 +419,20 @@ int command_rate(const Args &args) {
         board->state().rate_fps = fps;
         std::atomic_ref<std::int32_t>(board->state().rate_kind).store(kind);
     }
+    board->notify();
+    return 0;
+}
+
+int command_picture(const Args &args) {
+    const auto kind =
+        args.positional.size() == 1 ? parse_picture(args.positional[0]) : std::nullopt;
+    if (!kind)
+        return usage_error("picture: expected bars, desktop or still");
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    std::atomic_ref<std::int32_t>(board->state().picture).store(*kind);
     board->notify();
     return 0;
 }

@@ -26,7 +26,9 @@ const char kUsage[] =
     "  tap --root DIR X Y\n"
     "  press --root DIR X Y MS\n"
     "  swipe --root DIR X1 Y1 X2 Y2 [MS]\n"
-    "  rate --root DIR FPS|input|unthrottled\n";
+    "  rate --root DIR FPS|input|unthrottled\n"
+    "  picture --root DIR NAME       bars (moving, the default), desktop (still\n"
+    "                                but for a clock), still\n";
 
 }  // namespace
 
@@ -67,6 +69,8 @@ int main(int argc, char **argv) {
         return command_touch(*args);
     if (c == "rate")
         return command_rate(*args);
+    if (c == "picture")
+        return command_picture(*args);
     std::fprintf(stderr, "tavrin-sim: unknown command %s\n%s", c.c_str(), kUsage);
     return kExitUsage;
 }

@@ -233,6 +233,8 @@ TEST(Tool, RejectsBadArguments) {
         {"fail", "--root", root.path(), "VIDIOC_DQBUF", "EWHAT"},
         {"fail", "--root", root.path(), "open:/dev/sda", "EIO"},
         {"rate", "--root", root.path(), "fast"},
+        {"picture", "--root", root.path(), "movie"},
+        {"picture", "--root", root.path()},
         {"swipe", "--root", root.path(), "1", "2", "3"},
         {"run", "--root", root.path(), "--edid-blocks", "3", "--", "true"},
         {"signal", "none"},
@@ -246,7 +248,7 @@ TEST(Tool, RejectsBadArguments) {
     }
 }
 
-TEST(Tool, RateAndSignalShowInStats) {
+TEST(Tool, RateSignalAndPictureShowInStats) {
     TempRoot root;
     ASSERT_EQ(tool(root.path(), "rate", {"unthrottled"}).status, 0);
     EXPECT_TRUE(contains(tool(root.path(), "stats").out, "\"rate\":\"unthrottled\""));
@@ -254,6 +256,12 @@ TEST(Tool, RateAndSignalShowInStats) {
     EXPECT_TRUE(contains(tool(root.path(), "stats").out, "\"rate\":\"25"));
     ASSERT_EQ(tool(root.path(), "rate", {"input"}).status, 0);
     EXPECT_TRUE(contains(tool(root.path(), "stats").out, "\"rate\":\"input\""));
+    EXPECT_TRUE(contains(tool(root.path(), "stats").out, "\"picture\":\"bars\""));
+    for (const char *picture : {"desktop", "still", "bars"}) {
+        ASSERT_EQ(tool(root.path(), "picture", {picture}).status, 0);
+        EXPECT_TRUE(contains(tool(root.path(), "stats").out,
+                             std::string("\"picture\":\"") + picture + "\""));
+    }
 }
 
 TEST(Tool, ScreenshotOfAFreshBoardIsBlack) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -119,6 +120,86 @@ TEST(TestPicture, MovesFromFrameToFrame) {
         std::inner_product(a.yuyv.begin(), a.yuyv.end(), b.yuyv.begin(), size_t{0}, std::plus<>(),
                            [](auto x, auto y) { return x != y ? 1 : 0; });
     EXPECT_GT(changed, a.yuyv.size() / 4);
+}
+
+// What changes between two pictures: the bounding box of the bytes that
+// differ (columns in pixels), and their count.
+struct Change {
+    size_t bytes = 0;
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+};
+
+Change change_between(const Frame &a, const Frame &b) {
+    Change c;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width * 2; ++x) {
+            const size_t i = size_t(y) * a.stride() + size_t(x);
+            if (a.yuyv[i] != b.yuyv[i]) {
+                ++c.bytes;
+                c.x0 = std::min(c.x0, x / 2);
+                c.x1 = std::max(c.x1, x / 2);
+                c.y0 = std::min(c.y0, y);
+                c.y1 = std::max(c.y1, y);
+            }
+        }
+    }
+    return c;
+}
+
+TEST(TestPicture, NamesOfThePictures) {
+    for (const char *name : {"bars", "desktop", "still"}) {
+        const auto kind = parse_picture(name);
+        ASSERT_TRUE(kind.has_value()) << name;
+        EXPECT_EQ(picture_name(*kind), name);
+    }
+    for (const char *name : {"", "Bars", "desk", "moving"})
+        EXPECT_FALSE(parse_picture(name).has_value()) << name;
+}
+
+class DesktopPicture : public testing::TestWithParam<std::pair<int, int>> {};
+
+// The desktop stays as it is within a second, whatever the frame; the next
+// second changes only the clock in the taskbar's right end.
+TEST_P(DesktopPicture, OnlyTheClockChangesOnceASecond) {
+    const auto [width, height] = GetParam();
+    Frame a(width, height), b(width, height), c(width, height);
+    TestPicture picture;
+    constexpr std::int64_t kNoon = 1796472000;  // 12:00:00 UTC
+    picture.fill(a.yuyv.data(), width, height, a.stride(), 1, kPictureDesktop, kNoon);
+    picture.fill(b.yuyv.data(), width, height, b.stride(), 2, kPictureDesktop, kNoon);
+    EXPECT_EQ(change_between(a, b).bytes, 0u);
+    picture.fill(c.yuyv.data(), width, height, c.stride(), 3, kPictureDesktop, kNoon + 1);
+    const Change change = change_between(a, c);
+    EXPECT_GT(change.bytes, 0u);
+    // The clock's last digit, 14 x 24 pixels of 1920 x 1080, and nothing
+    // else: within the bottom 5 % and the right 10 % of the picture.
+    EXPECT_GE(change.x0, width * 9 / 10);
+    EXPECT_GE(change.y0, height * 95 / 100);
+    EXPECT_LT(change.y1, height);
+    EXPECT_LT(change.bytes, a.yuyv.size() / 1000);
+    // A picture with text and windows, not a plain one: many luma levels.
+    std::vector<bool> levels(256);
+    for (size_t i = 0; i < a.yuyv.size(); i += 2)
+        levels[a.yuyv[i]] = true;
+    EXPECT_GT(std::count(levels.begin(), levels.end(), true), 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DesktopPicture,
+                         testing::Values(std::pair{640, 480}, std::pair{1280, 720},
+                                         std::pair{1920, 1080}),
+                         [](const auto &info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
+
+TEST(TestPicture, StillNeverChanges) {
+    Frame a(640, 480), b(640, 480), bars(640, 480);
+    TestPicture picture;
+    picture.fill(a.yuyv.data(), 640, 480, a.stride(), 10, kPictureStill, 100);
+    picture.fill(b.yuyv.data(), 640, 480, b.stride(), 11, kPictureStill, 101);
+    EXPECT_EQ(change_between(a, b).bytes, 0u);
+    picture.fill(bars.yuyv.data(), 640, 480, bars.stride(), 0, kPictureBars, 100);
+    EXPECT_EQ(change_between(a, bars).bytes, 0u);
 }
 
 }  // namespace
