@@ -142,7 +142,8 @@ TEST_F(Edid, FailedWriteSendsExactlyOnePacket) {
     ASSERT_EQ(board_->sim("fail", {"VIDIOC_SUBDEV_S_EDID", "EIO"}).status, 0);
     std::string hex = hex_of(edid_with_bad_checksums(1));
     EXPECT_EQ(set_edid(70, hex), R"({"seq": 70, "error": "failed to set EDID", "errno": 5})");
-    EXPECT_FALSE(board_->reply(500).has_value());
+    // The next reply answers a later request: the failed write sent nothing more.
+    EXPECT_EQ(ask(R"({"action": "request_keyframe", "seq": 71})"), R"({"seq": 71})");
     EXPECT_TRUE(board_->proc().wait_err("Failed to set EDID: ", 5000));
 }
 

@@ -94,7 +94,9 @@ TEST(InputStateChanges, UnlistedQueryFailureIsRetriedEverySecondWithoutEvents) {
     EXPECT_EQ(failures, 3) << err;
 }
 
-TEST(InputStateChanges, EventOfTheWrongTypeOrDequeueFailure) {
+// A failed event wait is retried, not final: later input changes are still
+// followed and reported.
+TEST(InputStateChanges, DequeueFailureDoesNotEndDetection) {
     BoardOptions options;
     options.signal = "1920x1080p60";
     Board board(options);
@@ -105,12 +107,13 @@ TEST(InputStateChanges, EventOfTheWrongTypeOrDequeueFailure) {
     // The failure hits the next dequeue to begin: at once if the thread was
     // not waiting yet when the fault was armed, else the one after the
     // event's query and report.
-    EXPECT_TRUE(board.proc().wait_err("failed to VIDIOC_DQEVENT: ", 10000));
-    while (board.peer().wait_event(200)) {
-    }
-    // The detection thread has ended: later source changes are not reported.
+    ASSERT_TRUE(board.proc().wait_err("failed to VIDIOC_DQEVENT: ", 10000));
     board.sim("signal", {"1280x720p60"});
-    EXPECT_FALSE(board.peer().wait_event(1500).has_value());
+    std::optional<std::string> event;
+    do {
+        event = board.peer().wait_event(10000);
+    } while (event && event->find(R"("width": 1280, "height":720)") == std::string::npos);
+    EXPECT_TRUE(event) << "the change after the failure was not reported";
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
 
