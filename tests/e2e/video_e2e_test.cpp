@@ -170,12 +170,15 @@ TEST_F(Video, NoSignalAtStartUpThenASignalStartsTheFlow) {
     expect_capture_only_after(board_->proc().out(), "Active width: 640\n");
 }
 
+// The input is reported as one the product cannot capture, with the size
+// the source sends.
 TEST_F(Video, PictureLargerThanABlockIsRefusedAndTheInputStillReported) {
     start("3840x2160p30");
     auto event = board_->peer().wait_event(10000);
     ASSERT_TRUE(event);
-    EXPECT_NE(event->find(R"("ready": true, "error": null, "width": 3840, "height":2160)"),
-              std::string::npos)
+    EXPECT_NE(
+        event->find(R"("ready": false, "error": "out_of_range", "width": 3840, "height":2160)"),
+        std::string::npos)
         << *event;
     EXPECT_TRUE(board_->proc().wait_out(
         "picture of 3840x2160 does not fit a capture buffer of 6220800 bytes, not capturing\n",
