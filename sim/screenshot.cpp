@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board.h"
@@ -29,14 +30,11 @@ std::vector<std::uint8_t> screen_rgb_from_panel(const std::uint16_t *panel) {
     return rgb;
 }
 
-bool write_png(const std::string &path, const std::uint8_t *rgb, int width, int height,
-               std::string *error) {
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        if (error)
-            *error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
+namespace {
+
+// Writes the PNG to `file` and closes it.
+bool write_png_file(FILE *file, const std::string &path, const std::uint8_t *rgb, int width,
+                    int height, std::string *error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
@@ -68,6 +66,39 @@ bool write_png(const std::string &path, const std::uint8_t *rgb, int width, int 
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string &path, const std::uint8_t *rgb, int width, int height,
+               std::string *error) {
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        if (error)
+            *error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return write_png_file(file, path, rgb, width, height, error);
+}
+
+std::string png_bytes(const std::uint8_t *rgb, int width, int height) {
+    char *data = nullptr;
+    size_t size = 0;
+    FILE *file = ::open_memstream(&data, &size);
+    if (file == nullptr) {
+        return {};
+    }
+    std::string bytes;
+    if (write_png_file(file, "memory", rgb, width, height, nullptr)) {
+        bytes.assign(data, size);
+    }
+    std::free(data);
+    return bytes;
+}
+
+std::string screen_png_from_panel(const std::uint16_t *panel) {
+    const std::vector<std::uint8_t> rgb = screen_rgb_from_panel(panel);
+    return png_bytes(rgb.data(), kScreenWidth, kScreenHeight);
 }
 
 }  // namespace tavrin_sim

@@ -441,8 +441,7 @@ TEST_F(LiveView, HungPageCostsThePlayingOneNothingAndIsClosedAtItsCap) {
 TEST_F(LiveView, HealthWindowShowsTheProductsFiguresAndItsSelectorsTheCurrentValues) {
     ASSERT_NO_FATAL_FAILURE(start("640x480p60"));
     open_page("test=health");
-    ASSERT_TRUE(wait_until([&] { return !reports("health").empty(); }, 90000))
-        << failure_context();
+    ASSERT_TRUE(wait_until([&] { return !reports("health").empty(); }, 90000)) << failure_context();
     Report h = reports("health").front();
     EXPECT_EQ(h.texts["source"], "product");
     EXPECT_GT(h.num("kbps"), 0);
@@ -475,6 +474,31 @@ TEST_F(LiveView, DecodingErrorsAskForAKeyframeAtMostOnceASecond) {
     EXPECT_GE(r.num("asked"), 1);
     EXPECT_LE(r.num("asked"), 2 + static_cast<int>(r.num("within_ms") / 1000))
         << "within " << r.num("within_ms") << " ms";
+}
+
+// The mirror follows the screen as the toolkit turns it, and shows what
+// the simulator's screenshot shows, byte for byte, in either rotation the
+// device manager may set.
+TEST_F(LiveView, MirrorShowsWhatTheScreenshotShowsInEitherRotation) {
+    ASSERT_NO_FATAL_FAILURE(start("none"));
+    for (const std::string rotation : {"90", "270"}) {
+        const size_t seen = reports("rotation").size();
+        open_page("test=rotation&to=" + rotation);
+        ASSERT_TRUE(wait_until([&] { return reports("rotation").size() > seen; }, 60000))
+            << failure_context();
+        Report r = reports("rotation").back();
+        ASSERT_EQ(r.texts["rotation"], rotation);
+        ASSERT_FALSE(r.texts["after"].empty()) << "the mirror did not change" << failure_context();
+        EXPECT_NE(r.texts["after"], r.texts["before"]);
+        const std::string shot = board_->root() + "/shot-" + rotation + ".png";
+        ASSERT_EQ(board_->sim("screenshot", {shot}).status, 0);
+        RunResult sum = run_command({"/usr/bin/sha256sum", shot});
+        ASSERT_EQ(sum.status, 0);
+        EXPECT_EQ(sum.out.substr(0, 64), r.texts["after"]) << "rotation " << rotation;
+        browser_->signal(SIGTERM);
+        browser_->wait(10000);
+        browser_.reset();
+    }
 }
 
 TEST_F(LiveView, EveryDecodedFrameInOrderOnceAndTheNewSizeAfterAnInputChange) {

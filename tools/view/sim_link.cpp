@@ -3,17 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 
+#include "board.h"
 #include "messages.h"
+#include "screenshot.h"
 
 extern char **environ;
 
@@ -21,7 +23,9 @@ namespace view {
 
 namespace {
 
-constexpr auto kMirrorPeriod = std::chrono::milliseconds(150);
+// How often the framebuffer is compared with what was sent: a compare of
+// its 144 KiB, no process and no file written.
+constexpr auto kMirrorPeriod = std::chrono::milliseconds(40);
 
 bool is_number(const std::string &s) {
     if (s.empty() || s.size() > 6) {
@@ -47,10 +51,37 @@ bool is_mode(const std::string &s) {
     return true;
 }
 
-std::string read_all(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// The board's framebuffer file, mapped for reading once it exists whole.
+class MappedFramebuffer {
+   public:
+    explicit MappedFramebuffer(std::string path) : path_(std::move(path)) {}
+    ~MappedFramebuffer() {
+        if (data_ != nullptr) {
+            ::munmap(data_, tavrin_sim::kFbSize);
+        }
+    }
+    MappedFramebuffer(const MappedFramebuffer &) = delete;
+    MappedFramebuffer &operator=(const MappedFramebuffer &) = delete;
+    const std::uint16_t *panel() {
+        if (data_ == nullptr) {
+            int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st {};
+            if (fd >= 0 && ::fstat(fd, &st) == 0 &&
+                static_cast<std::size_t>(st.st_size) >= tavrin_sim::kFbSize) {
+                void *p = ::mmap(nullptr, tavrin_sim::kFbSize, PROT_READ, MAP_SHARED, fd, 0);
+                data_ = p == MAP_FAILED ? nullptr : p;
+            }
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        return static_cast<const std::uint16_t *>(data_);
+    }
+
+   private:
+    std::string path_;
+    void *data_ = nullptr;
+};
 
 }  // namespace
 
@@ -123,8 +154,9 @@ std::string SimLink::submit(Hub::SessionId session, const std::string &command,
         bool mode;
     };
     static const Allowed allowed[] = {
-        {"signal", 1, 1, true}, {"picture", 1, 1, true}, {"edid", 1, 1, false},  {"tap", 2, 2, false},
-        {"press", 3, 3, false}, {"swipe", 4, 5, false}, {"event", 0, 0, false},
+        {"signal", 1, 1, true}, {"picture", 1, 1, true}, {"edid", 1, 1, false},
+        {"tap", 2, 2, false},   {"press", 3, 3, false},  {"swipe", 4, 5, false},
+        {"event", 0, 0, false},
     };
     const Allowed *found = nullptr;
     for (const Allowed &a : allowed) {
@@ -173,17 +205,20 @@ void SimLink::run_commands() {
 }
 
 void SimLink::run_mirror() {
-    const std::string shot = root_ + "/tavrin-view-screen.png";
-    std::string last;
+    MappedFramebuffer fb(root_ + "/.sim/fb");
+    std::vector<std::uint16_t> last;
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stop_) {
         lock.unlock();
-        if (hub_.session_count() > 0) {
-            ToolResult r = run_tool({tool_, "screenshot", "--root", root_, shot});
-            std::string png = r.status == 0 ? read_all(shot) : std::string();
-            if (!png.empty() && png != last) {
+        const std::uint16_t *panel = hub_.session_count() > 0 ? fb.panel() : nullptr;
+        const std::size_t pixels = tavrin_sim::kFbSize / 2;
+        if (panel != nullptr &&
+            (last.empty() || std::memcmp(last.data(), panel, tavrin_sim::kFbSize) != 0)) {
+            // A copy first: the product may draw while the picture is made.
+            last.assign(panel, panel + pixels);
+            std::string png = tavrin_sim::screen_png_from_panel(last.data());
+            if (!png.empty()) {
                 hub_.broadcast_screen(screen_header(), png);
-                last = std::move(png);
             }
         }
         lock.lock();

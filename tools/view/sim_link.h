@@ -1,7 +1,10 @@
 // The simulated board's controls, through the `tavrin-sim` tool found
-// beside this program: commands from the page (input mode, EDID blocks,
-// touches) run one after the other on a thread of their own, and the
-// board's screen is read a few times a second and sent when it changed.
+// beside this program: commands from the page (input mode, picture, EDID
+// blocks, touches) run one after the other on a thread of their own. The
+// board's screen is read from its framebuffer file, mapped, 25 times a
+// second and sent when it changed, as `tavrin-sim screenshot` would write
+// it: the panel as mounted, turned upright, whatever rotation the toolkit
+// draws with.
 #pragma once
 
 #include <atomic>

@@ -4,8 +4,8 @@
 // Query parameters: token (required) is the one tavrin-view printed with
 // the page's address; without it the WebSocket is refused. report=1 posts
 // a report of every decoded frame back to tavrin-view (which prints it);
-// test=swipe, test=health and test=decode-errors run a check of the page
-// and report its result.
+// test=swipe, test=rotation (with to=90 or 270), test=health and
+// test=decode-errors run a check of the page and report its result.
 'use strict';
 
 const params = new URLSearchParams(location.search);
@@ -436,6 +436,16 @@ async function swipeTest() {
   report({kind: 'swipe', boot, swiped, back, settings});
 }
 
+// The mirror after the rotation `to` (query) is set: reported once it has
+// settled, for the test to compare with the simulator's screenshot.
+async function rotationTest() {
+  const to = params.get('to');
+  const before = await settledMirror('');
+  request({action: 'lv_disp_set_rotation', params: {rotation: to}});
+  const after = await settledMirror(before);
+  report({kind: 'rotation', rotation: to, before, after});
+}
+
 // What the health window shows once the product's figures came and the
 // plot holds two keyframes; then the refresh mode is changed through its
 // selector and shown as the product reports it.
@@ -514,4 +524,5 @@ setInterval(() => { pollStats(); showHealth(); }, 1000);
 connect();
 if (params.get('test') === 'swipe') swipeTest();
 if (params.get('test') === 'health') healthTest();
+if (params.get('test') === 'rotation') rotationTest();
 if (params.get('test') === 'decode-errors') decodeErrorTest();
