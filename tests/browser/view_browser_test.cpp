@@ -436,8 +436,8 @@ TEST_F(LiveView, HungPageCostsThePlayingOneNothingAndIsClosedAtItsCap) {
 
 // The health window: the product's figures (get_video_stats) with the plot
 // of packet sizes and its keyframes; the refresh mode changed through its
-// selector shows as the product reports it; the simulated picture likewise
-// where the simulator has pictures to choose.
+// selector shows as the product reports it; the simulated picture likewise,
+// as the simulator reports it.
 TEST_F(LiveView, HealthWindowShowsTheProductsFiguresAndItsSelectorsTheCurrentValues) {
     ASSERT_NO_FATAL_FAILURE(start("640x480p60"));
     open_page("test=health");
@@ -448,12 +448,14 @@ TEST_F(LiveView, HealthWindowShowsTheProductsFiguresAndItsSelectorsTheCurrentVal
     EXPECT_GT(h.num("fps"), 50);
     EXPECT_GE(h.num("keys_plotted"), 2);
     EXPECT_EQ(h.texts["refresh"], "periodic");
+    EXPECT_EQ(h.texts["picture"], "bars");
+    EXPECT_EQ(h.texts["input"], "640x480p60");
     EXPECT_NE(h.texts["shown_kbps"], "-");
     ASSERT_TRUE(wait_until([&] { return !reports("refresh").empty(); }, 60000))
         << failure_context();
     EXPECT_EQ(reports("refresh").front().texts["shown"], "rolling") << failure_context();
     EXPECT_GE(view_->count_out("\"set_video_refresh\""), 1);
-    if (run_command({bin_path("tavrin-sim")}).err.find("picture") != std::string::npos) {
+    {
         ASSERT_TRUE(wait_until([&] { return !reports("picture").empty(); }, 30000))
             << failure_context();
         Report p = reports("picture").front();

@@ -111,8 +111,8 @@ Hub::SessionId Hub::open_session() {
     std::lock_guard<std::mutex> lock(mutex_);
     SessionId id = next_id_++;
     Session &s = sessions_[id];
-    if (!kept_text_.empty()) {
-        push(id, s, Message{kept_text_, false});
+    for (const auto &[slot, text] : kept_texts_) {
+        push(id, s, Message{text, false});
     }
     if (!last_screen_.empty()) {
         push(id, s, Message{last_screen_, true});
@@ -156,11 +156,11 @@ void Hub::broadcast_text(const std::string &text) {
     wake();
 }
 
-void Hub::broadcast_kept_text(const std::string &text) {
+void Hub::broadcast_kept_text(const std::string &text, const std::string &slot) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Message m = make(text, nullptr, 0, false);
-        kept_text_ = m.bytes;
+        kept_texts_[slot] = m.bytes;
         for (auto &[id, s] : sessions_) {
             push(id, s, m);
         }

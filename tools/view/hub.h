@@ -63,8 +63,9 @@ class Hub {
 
     void send_text(SessionId id, const std::string &text);
     void broadcast_text(const std::string &text);
-    // Same, and kept for sessions that open later (the latest input state).
-    void broadcast_kept_text(const std::string &text);
+    // Same, and kept for sessions that open later: the latest text of each
+    // `slot` (the input state, the simulated board's state).
+    void broadcast_kept_text(const std::string &text, const std::string &slot = "");
     // One video packet: `header` then the encoder's bytes. `key` marks a
     // packet that starts a coded sequence (SPS first).
     void broadcast_video(const std::string &header, const char *data, std::size_t len, bool key);
@@ -114,8 +115,8 @@ class Hub {
     std::map<SessionId, Session> sessions_;
     std::vector<std::pair<SessionId, std::string>> dropped_;
     SessionId next_id_ = 1;
-    std::string last_screen_;  // the whole message, framing room included
-    std::string kept_text_;    // likewise
+    std::string last_screen_;                        // the whole message, framing room included
+    std::map<std::string, std::string> kept_texts_;  // by slot, likewise
     double last_ask_ms_ = -1e300;
     std::uint64_t keyframes_asked_ = 0;
     // Held while a hook runs; clear_hooks() takes it to wait for them.

@@ -85,6 +85,15 @@ std::string clock_message(double page_ms, double server_ms) {
     });
 }
 
+std::string board_message(const std::string &signal, const std::string &picture) {
+    return object("board", [&](Writer &w) {
+        w.Key("signal");
+        w.String(signal.data(), static_cast<rapidjson::SizeType>(signal.size()));
+        w.Key("picture");
+        w.String(picture.data(), static_cast<rapidjson::SizeType>(picture.size()));
+    });
+}
+
 std::string sim_result_message(const std::string &command, int status, const std::string &error) {
     return object("sim", [&](Writer &w) {
         w.Key("command");

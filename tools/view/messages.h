@@ -1,7 +1,7 @@
 // The messages between tavrin-view and its page, on one WebSocket.
 //
 // To the page: JSON texts with a "type" ("hello", "product", "ctrl",
-// "clock", "sim", "note"), and binary messages whose first byte says what
+// "clock", "sim", "board", "note"), and binary messages whose first byte says what
 // follows: a video packet (a 24-byte header: kind, 7 bytes of padding, the
 // packet's number and the time it arrived, both little-endian doubles, the
 // time in milliseconds of CLOCK_MONOTONIC; then the packet) or the mirrored
@@ -27,6 +27,8 @@ std::string product_state_message(bool connected);
 std::string ctrl_message(const std::string &packet);
 std::string note_message(const std::string &text);
 std::string clock_message(double page_ms, double server_ms);
+// The simulated board's input and picture now.
+std::string board_message(const std::string &signal, const std::string &picture);
 std::string sim_result_message(const std::string &command, int status, const std::string &error);
 
 // `text` for one line of the log or a text message: control characters and

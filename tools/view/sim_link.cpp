@@ -11,11 +11,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <set>
 
 #include "board.h"
+#include "board_state.h"
 #include "messages.h"
 #include "screenshot.h"
+#include "test_picture.h"
+#include "timings.h"
 
 extern char **environ;
 
@@ -207,9 +212,27 @@ void SimLink::run_commands() {
 void SimLink::run_mirror() {
     MappedFramebuffer fb(root_ + "/.sim/fb");
     std::vector<std::uint16_t> last;
+    std::unique_ptr<tavrin_sim::Board> board;
+    std::string last_board;
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stop_) {
         lock.unlock();
+        // The board's input and picture, for the page's selectors; kept
+        // for pages that open later.
+        std::string error;
+        if (board == nullptr && std::filesystem::exists(root_ + "/.sim/state")) {
+            board = tavrin_sim::Board::open(root_, &error);
+        }
+        if (board != nullptr) {
+            auto &state = board->state();
+            std::string now = board_message(
+                tavrin_sim::signal_name(std::atomic_ref<std::int32_t>(state.signal).load()),
+                tavrin_sim::picture_name(std::atomic_ref<std::int32_t>(state.picture).load()));
+            if (now != last_board) {
+                hub_.broadcast_kept_text(now, "board");
+                last_board = std::move(now);
+            }
+        }
         const std::uint16_t *panel = hub_.session_count() > 0 ? fb.panel() : nullptr;
         const std::size_t pixels = tavrin_sim::kFbSize / 2;
         if (panel != nullptr &&

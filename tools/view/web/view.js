@@ -350,6 +350,9 @@ function onText(text) {
     // Told on every (re)connection of the page and of the product: ask for
     // a picture at once instead of at the next group of pictures.
     if (m.connected) request({action: 'request_keyframe'});
+  } else if (m.type === 'board') {
+    $('picture-now').textContent = m.picture;
+    $('sim-input-now').textContent = m.signal;
   } else if (m.type === 'hello') {
     for (const e of document.querySelectorAll('.sim-only')) e.hidden = !m.simulator;
   } else if (m.type === 'sim') {
@@ -459,7 +462,8 @@ async function healthTest() {
   const f = healthFigures();
   report({kind: 'health', source: f.source, kbps: f.kbps, fps: f.fps,
           keys_plotted: health.packets.filter(q => q.key).length, points: health.packets.length,
-          shown_kbps: $('h-kbps').textContent, refresh: $('refresh-now').textContent});
+          shown_kbps: $('h-kbps').textContent, refresh: $('refresh-now').textContent,
+          picture: $('picture-now').textContent, input: $('sim-input-now').textContent});
   const mode = 'rolling';
   $('refresh').value = mode;
   $('refresh').dispatchEvent(new Event('change'));
