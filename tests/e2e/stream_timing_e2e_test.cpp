@@ -1,5 +1,6 @@
 // The stream's timing follows the input: every sequence the encoder starts
-// carries the input's frame rate in its SPS, with the level that rate needs.
+// carries the input's frame rate in its SPS, with the level that rate needs,
+// and the encoder's rate control holds the asked bit rate at that rate.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -124,5 +125,32 @@ INSTANTIATE_TEST_SUITE_P(
         // The DMT 640x480 mode runs at 59.94 frames a second.
         TimingCase{"p59_94_to_p60", {"640x480p60", "60000/1001", 31}, {"1280x720p60", "60/1", 32}}),
     [](const ::testing::TestParamInfo<TimingCase> &info) { return std::string(info.param.name); });
+
+// Ten seconds of stream at the input's rate carry the bit rate asked for,
+// within a quarter: the encoder's rate control spreads it over the frames of
+// the input's rate. Measured over the frames, not the wall clock, on the
+// desktop picture (the moving bars need more than this small picture is
+// given, whatever the rate control does).
+TEST(StreamBitRate, TenSecondsCarryTheAskedRate) {
+    BoardOptions options;
+    options.signal = "640x480p60";  // 60000/1001 frames a second
+    Board board(options);
+    board.start();
+    ASSERT_EQ(board.sim("picture", {"desktop"}).status, 0);
+    const double fps = 60000.0 / 1001.0;
+    const size_t frames = 600;  // ten seconds and a bit
+    ASSERT_TRUE(wait_until([&] { return board.peer().video_stats().packets >= frames; }, 60000));
+    ASSERT_EQ(board.stop(SIGTERM), 0) << board.proc().err();
+    std::vector<uint32_t> sizes = board.peer().video_packet_sizes();
+    ASSERT_GE(sizes.size(), frames);
+    double bits = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        bits += 8.0 * sizes[i];
+    }
+    double kbps = bits / (frames / fps) / 1000.0;
+    const double asked = 296;  // 640x480 at quality 1
+    EXPECT_GE(kbps, asked * 0.75);
+    EXPECT_LE(kbps, asked * 1.25);
+}
 
 }  // namespace
