@@ -8,7 +8,6 @@
 // At the end of standard input it keeps going until the product closes the
 // control connection, or until SIGINT or SIGTERM.
 #include <errno.h>
-#include <getopt.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include <string>
 
 #include "peer.h"
+#include "peer_options.h"
 
 namespace {
 
@@ -44,63 +44,27 @@ void print_line(const std::string &line) {
     std::fflush(stdout);
 }
 
-void usage(FILE *to) {
-    std::fprintf(to,
-                 "usage: tavrinctl --root DIR [--video FILE] [--quiet-video] [--timeout-ms N]\n"
-                 "  --root DIR       listen on DIR/var/run/tavrin_ctrl.sock and "
-                 "tavrin_video.sock\n"
-                 "  --video FILE     record the video packets to FILE\n"
-                 "  --quiet-video    do not print a line per video packet\n"
-                 "  --timeout-ms N   how long to wait for the connections (default: no limit)\n"
-                 "                   and for #wait-event (default: 10000)\n");
-}
-
-struct Options {
-    std::string root;
-    std::string video;
+struct Options : PeerOptions {
     bool quiet_video = false;
     int timeout_ms = -1;
 };
 
-bool parse_options(int argc, char **argv, Options &o) {
-    static const option longs[] = {
-        {"root", required_argument, nullptr, 'r'},  {"video", required_argument, nullptr, 'v'},
-        {"quiet-video", no_argument, nullptr, 'q'}, {"timeout-ms", required_argument, nullptr, 't'},
-        {"help", no_argument, nullptr, 'h'},        {nullptr, 0, nullptr, 0}};
-    int c;
-    while ((c = getopt_long(argc, argv, "", longs, nullptr)) != -1) {
-        switch (c) {
-            case 'r':
-                o.root = optarg;
-                break;
-            case 'v':
-                o.video = optarg;
-                break;
-            case 'q':
-                o.quiet_video = true;
-                break;
-            case 't': {
-                char *end = nullptr;
-                long v = std::strtol(optarg, &end, 10);
-                if (*optarg == '\0' || *end != '\0' || v < 0 || v > INT32_MAX) {
-                    std::fprintf(stderr, "tavrinctl: bad --timeout-ms: %s\n", optarg);
-                    return false;
-                }
-                o.timeout_ms = static_cast<int>(v);
-                break;
-            }
-            case 'h':
-                usage(stdout);
-                std::exit(0);
-            default:
-                return false;
-        }
-    }
-    if (o.root.empty() || optind != argc) {
-        usage(stderr);
-        return false;
-    }
-    return true;
+ParseResult parse_options(int argc, char **argv, Options &o) {
+    return parse_peer_options(
+        "tavrinctl", argc, argv, o,
+        {{"quiet-video", nullptr, "do not print a line per video packet",
+          [&o](const char *) {
+              o.quiet_video = true;
+              return true;
+          }},
+         {"timeout-ms", "N",
+          "how long to wait for the connections (default: no limit) and for #wait-event "
+          "(default: 10000)",
+          [&o](const char *v) {
+              auto n = parse_number(v, 0, INT32_MAX);
+              o.timeout_ms = n ? static_cast<int>(*n) : -1;
+              return n.has_value();
+          }}});
 }
 
 using Clock = std::chrono::steady_clock;
@@ -242,8 +206,13 @@ bool wait_for_ctrl(Peer &peer, int timeout_ms) {
 
 int main(int argc, char **argv) {
     Options o;
-    if (!parse_options(argc, argv, o)) {
-        return 2;
+    switch (parse_options(argc, argv, o)) {
+        case ParseResult::ok:
+            break;
+        case ParseResult::help:
+            return 0;
+        case ParseResult::error:
+            return 2;
     }
     struct sigaction sa {};
     sa.sa_handler = on_stop_signal;

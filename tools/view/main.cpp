@@ -9,7 +9,6 @@
 // "report JSON"; the video totals go to standard error at the end.
 #include <arpa/inet.h>
 #include <errno.h>
-#include <getopt.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <limits.h>
@@ -28,6 +27,7 @@
 #include "device_link.h"
 #include "hub.h"
 #include "messages.h"
+#include "peer_options.h"
 #include "sim_link.h"
 #include "web_server.h"
 
@@ -35,25 +35,11 @@ using namespace view;
 
 namespace {
 
-void usage(FILE *to) {
-    std::fprintf(
-        to,
-        "usage: tavrin-view --root DIR [--listen ADDRESS:PORT] [--web DIR] [--video FILE]\n"
-        "  --root DIR        listen on DIR/var/run/tavrin_ctrl.sock and "
-        "tavrin_video.sock\n"
-        "  --listen A:PORT   the page's loopback address (default 127.0.0.1:8080;\n"
-        "                    port 0 takes any free port)\n"
-        "  --web DIR         the page's files (default: share/tavrin-view beside bin/)\n"
-        "  --video FILE      record the video packets to FILE\n");
-}
-
-struct Options {
-    std::string root;
+struct Options : PeerOptions {
     std::string host = "127.0.0.1";  // as given
     std::string address;             // numeric, what it resolved to
     int port = 8080;
     std::string web;
-    std::string video;
 };
 
 bool is_loopback(const sockaddr *a) {
@@ -116,39 +102,19 @@ bool parse_listen(const std::string &value, Options &o) {
     return true;
 }
 
-bool parse_options(int argc, char **argv, Options &o) {
-    static const option longs[] = {
-        {"root", required_argument, nullptr, 'r'}, {"listen", required_argument, nullptr, 'l'},
-        {"web", required_argument, nullptr, 'w'},  {"video", required_argument, nullptr, 'v'},
-        {"help", no_argument, nullptr, 'h'},       {nullptr, 0, nullptr, 0}};
-    int c;
-    while ((c = getopt_long(argc, argv, "", longs, nullptr)) != -1) {
-        switch (c) {
-            case 'r':
-                o.root = optarg;
-                break;
-            case 'l':
-                if (!parse_listen(optarg, o)) {
-                    std::fprintf(stderr, "tavrin-view: bad --listen: %s\n", optarg);
-                    return false;
-                }
-                break;
-            case 'w':
-                o.web = optarg;
-                break;
-            case 'v':
-                o.video = optarg;
-                break;
-            case 'h':
-                usage(stdout);
-                std::exit(0);
-            default:
-                return false;
-        }
-    }
-    if (o.root.empty() || optind != argc) {
-        usage(stderr);
-        return false;
+ParseResult parse_options(int argc, char **argv, Options &o) {
+    ParseResult r = parse_peer_options(
+        "tavrin-view", argc, argv, o,
+        {{"listen", "ADDRESS:PORT",
+          "the page's loopback address (default 127.0.0.1:8080; port 0 takes any free port)",
+          [&o](const char *v) { return parse_listen(v, o); }},
+         {"web", "DIR", "the page's files (default: share/tavrin-view beside bin/)",
+          [&o](const char *v) {
+              o.web = v;
+              return true;
+          }}});
+    if (r != ParseResult::ok) {
+        return r;
     }
     o.address = loopback_address(o.host);
     if (o.address.empty()) {
@@ -156,9 +122,9 @@ bool parse_options(int argc, char **argv, Options &o) {
         // reachable from elsewhere.
         std::fprintf(stderr, "tavrin-view: --listen must be a loopback address: %s\n",
                      o.host.c_str());
-        return false;
+        return ParseResult::error;
     }
-    return true;
+    return ParseResult::ok;
 }
 
 std::filesystem::path own_dir() {
@@ -178,8 +144,13 @@ std::atomic<int> stop_flag{0};
 
 int main(int argc, char **argv) {
     Options o;
-    if (!parse_options(argc, argv, o)) {
-        return 2;
+    switch (parse_options(argc, argv, o)) {
+        case ParseResult::ok:
+            break;
+        case ParseResult::help:
+            return 0;
+        case ParseResult::error:
+            return 2;
     }
     std::filesystem::path bin = own_dir();
     if (o.web.empty()) {
