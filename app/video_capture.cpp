@@ -29,10 +29,12 @@ enum {
     FORMAT_RETRY_US = 100000,
     SEND_FRAME_TIMEOUT_MS = 2000,
     SEND_FRAME_RETRY_US = 1000,
-    // Frames handed in without a packet out, besides the time, before the
-    // encoder counts as stalled: a process paused as a whole (stopped,
-    // starved) hands in nothing meanwhile and is not taken for a stall.
+    // Frames offered without a packet out, besides the time, before the
+    // encoder counts as stalled (or this long spent in refused hand-overs):
+    // a process paused as a whole (stopped, starved) offers nothing meanwhile
+    // and is not taken for a stall.
     STALL_MIN_FRAMES = 30,
+    STALL_MIN_BLOCKED_US = 2000000,
 };
 
 // How a capture cycle ended.
@@ -77,13 +79,30 @@ struct CaptureCycle {
     MB_BLK blocks[CAPTURE_BUFFER_COUNT];
 };
 
-static void release_blocks(CaptureCycle *cycle) {
+static Backoff release_log;
+
+// Gives the cycle's blocks back to the pool. A block the library would not
+// take back stays recorded and is given back before the next cycle takes
+// blocks; false while one is held so.
+static bool release_blocks(CaptureCycle *cycle) {
+    bool all = true;
     for (int i = 0; i < CAPTURE_BUFFER_COUNT; i++) {
-        if (cycle->blocks[i] != nullptr) {
-            RK_MPI_MB_ReleaseMB(cycle->blocks[i]);
-            cycle->blocks[i] = nullptr;
+        if (cycle->blocks[i] == nullptr) {
+            continue;
         }
+        int ret = RK_MPI_MB_ReleaseMB(cycle->blocks[i]);
+        if (ret != 0) {
+            video_stats_failure();
+            unsigned long long count = 0;
+            if (backoff_failed(&release_log, &count)) {
+                LOG_MPI_ERR("RK_MPI_MB_ReleaseMB failed with %#x (%llu times)", ret, count);
+            }
+            all = false;
+            continue;
+        }
+        cycle->blocks[i] = nullptr;
     }
+    return all;
 }
 
 // A picture larger than a pool block cannot be captured at all. Say so once
@@ -133,7 +152,11 @@ static bool setup_buffers(CaptureCycle *cycle) {
     }
     puts("VIDIOC_REQBUFS successful");
     memset(cycle->planes, 0, sizeof(cycle->planes));
-    memset(cycle->blocks, 0, sizeof(cycle->blocks));
+    // Blocks an earlier cycle could not give back are given back first: the
+    // pool holds no more than the three.
+    if (!release_blocks(cycle)) {
+        return false;
+    }
     puts("Allocated buffers");
 
     for (int i = 0; i < CAPTURE_BUFFER_COUNT; i++) {
@@ -193,6 +216,7 @@ static bool send_frame(VIDEO_FRAME_INFO_S *frame) {
         video_stats_frame();
         return true;
     }
+    video_stats_failure();
     unsigned long long count = 0;
     if (backoff_failed(&send_frame_log, &count)) {
         LOG_MPI_ERR("RK_MPI_VENC_SendFrame failed,retrying");
@@ -200,6 +224,7 @@ static bool send_frame(VIDEO_FRAME_INFO_S *frame) {
     }
     usleep(SEND_FRAME_RETRY_US);
     if (RK_MPI_VENC_SendFrame(VENC_CHANNEL, frame, SEND_FRAME_TIMEOUT_MS) != 0) {
+        video_stats_failure();
         if (backoff_failed(&send_retry_log, &count)) {
             LOG_MPI_ERR("RK_MPI_VENC_SendFrame retry failed");
             tell_repeats(count, "a frame was dropped");
@@ -210,24 +235,27 @@ static bool send_frame(VIDEO_FRAME_INFO_S *frame) {
     return true;
 }
 
-// The watchdog's view of one cycle: the packet count last seen and the time
-// of the first frame handed in after it.
+// The watchdog's view of one cycle: the packet count last seen, the time
+// of the first frame offered after it, and what was offered since.
 struct StallWatch {
     uint64_t packets_seen;
-    uint64_t waiting_since_us;  // 0: no frame handed in since that packet
+    uint64_t waiting_since_us;  // 0: no frame offered since that packet
     uint32_t frames_waiting;
+    uint64_t refused_us;  // time spent in hand-overs the encoder refused
 };
 
-// Called after every frame handed in. The packet count is read before the
+// Called after every frame offered to the encoder (`refused_us`: how long
+// a refused hand-over took, else 0). The packet count is read before the
 // clock, so a packet that comes meanwhile can only make the interval look
 // shorter, never wrap it.
-static bool encoder_stalled(StallWatch *watch) {
+static bool encoder_stalled(StallWatch *watch, uint64_t refused_us) {
     uint64_t packets = venc_packets_out();
     uint64_t now = monotonic_us();
     if (packets != watch->packets_seen) {
         watch->packets_seen = packets;
         watch->waiting_since_us = 0;
         watch->frames_waiting = 0;
+        watch->refused_us = 0;
         return false;
     }
     if (watch->waiting_since_us == 0) {
@@ -236,8 +264,9 @@ static bool encoder_stalled(StallWatch *watch) {
     if (watch->frames_waiting < UINT32_MAX) {
         watch->frames_waiting++;
     }
+    watch->refused_us += refused_us;
     return now - watch->waiting_since_us > ENCODER_STALL_US &&
-           watch->frames_waiting >= STALL_MIN_FRAMES;
+           (watch->frames_waiting >= STALL_MIN_FRAMES || watch->refused_us >= STALL_MIN_BLOCKED_US);
 }
 
 // Waits for captured frames and hands each to the encoder until streaming
@@ -256,7 +285,7 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
     struct v4l2_buffer buf;
     struct v4l2_plane plane;
     uint64_t frame_counter = 0;
-    StallWatch watch = {venc_packets_out(), 0, 0};
+    StallWatch watch = {venc_packets_out(), 0, 0, 0};
     uint64_t first_packet = watch.packets_seen;
     while (streaming_flag) {
         fd_set fds;
@@ -294,9 +323,11 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
         frame.stVFrame.u32TimeRef = (uint32_t)frame_counter;
         frame.stVFrame.u64PTS = monotonic_us();
         bool taken = send_frame(&frame);
+        uint64_t refused_us = taken ? 0 : monotonic_us() - frame.stVFrame.u64PTS;
         frame_counter++;
 
         if (ioctl(cycle->fd, VIDIOC_QBUF, &buf) < 0) {
+            video_stats_failure();
             unsigned long long count = 0;
             if (backoff_failed(&requeue_log, &count)) {
                 puts("failture VIDIOC_QBUF");
@@ -307,7 +338,7 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
         if (venc_packets_out() != first_packet) {
             *streamed = true;
         }
-        if (taken && encoder_stalled(&watch)) {
+        if (encoder_stalled(&watch, refused_us)) {
             puts(
                 "encoder gave no packet for 3 s while taking frames, restarting the capture "
                 "cycle");
@@ -321,6 +352,7 @@ static void teardown(CaptureCycle *cycle) {
     enum v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
     if (ioctl(cycle->fd, VIDIOC_STREAMOFF, &type) < 0) {
         perror("VIDIOC_STREAMOFF failed");
+        video_stats_failure();
     }
     venc_stop();
     release_blocks(cycle);
@@ -340,9 +372,12 @@ static bool retry_after(Backoff *backoff, const char *what) {
     return backoff_pause(backoff, streaming_flag);
 }
 
+// The cycle's state outlives the streaming thread: blocks the library would
+// not take back stay recorded for the next thread to give back. Only the
+// streaming thread of the moment uses it, and one ends before the next starts.
+static CaptureCycle cycle;
+
 void *run_video_stream(void *) {
-    CaptureCycle cycle;
-    memset(&cycle, 0, sizeof(cycle));
     Backoff backoff = {};
     while (streaming_flag) {
         int32_t width = 0;
@@ -357,7 +392,6 @@ void *run_video_stream(void *) {
             continue;
         }
 
-        memset(&cycle, 0, sizeof(cycle));
         cycle.fd = open(CAPTURE_DEVICE_PATH, O_RDWR);
         if (cycle.fd < 0) {
             printf("failed to open video capture device %s: %s\n", CAPTURE_DEVICE_PATH,
@@ -411,6 +445,9 @@ void *run_video_stream(void *) {
         } else if (end == CYCLE_FAILED) {
             retry_after(&backoff, "capture");
         }
+    }
+    if (!release_blocks(&cycle)) {
+        puts("pool blocks still lent after streaming stopped");
     }
     return nullptr;
 }

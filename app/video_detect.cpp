@@ -183,6 +183,7 @@ void *run_detect_format(void *) {
             if (!report_query_failure(err)) {
                 errno = err;
                 perror("error VIDIOC_QUERY_DV_TIMINGS");
+                video_stats_failure();
                 sleep(1);
                 continue;
             }

@@ -112,6 +112,7 @@ static bool destroy_channel(void) {
     int ret = RK_MPI_VENC_DestroyChn(VENC_CHANNEL);
     if (ret != 0 && ret != RK_ERR_VENC_UNEXIST) {
         LOG_MPI_ERR("Failed to destroy VENC_CHANNEL, error code: %d", ret);
+        video_stats_failure();
         return false;
     }
     channel_created = false;
@@ -176,6 +177,7 @@ static int send_idr_request_locked(uint64_t now) {
     int ret = RK_MPI_VENC_RequestIDR(VENC_CHANNEL, RK_TRUE);
     if (ret != 0) {
         LOG_MPI_ERR("error RK_MPI_VENC_RequestIDR, %d", ret);
+        video_stats_failure();
     }
     return ret;
 }
@@ -213,6 +215,7 @@ int venc_stop(void) {
     int ret = RK_MPI_VENC_StopRecvFrame(VENC_CHANNEL);
     if (ret != 0) {
         LOG_MPI_ERR("Failed to stop receiving frames for VENC_CHANNEL, error code: %d", ret);
+        video_stats_failure();
     }
     // The reader ends by itself once it sees venc_running false, whatever the
     // library said: join it even when the stop was refused, or its thread
@@ -269,6 +272,7 @@ static void forward_packet(const VENC_PACK_S *pack) {
     }
     void *data = RK_MPI_MB_Handle2VirAddr(pack->pMbBlk);
     if (data == nullptr) {
+        video_stats_failure();
         unsigned long long count = 0;
         if (backoff_failed(&no_address_log, &count)) {
             LOG_MPI_ERR("RK_MPI_MB_Handle2VirAddr failed for a packet (%llu times)", count);
@@ -301,22 +305,37 @@ static void *venc_read_stream(void *) {
     // A failing call is tried again after a pause that grows while it goes
     // on; should no packet come for long, the streaming thread's watchdog
     // starts a new cycle.
+    // A packet the library would not take back is given back again before
+    // the next is taken: the channel has few stream buffers.
     Backoff get_backoff = {};
-    Backoff release_log = {};
+    Backoff release_backoff = {};
+    bool release_owed = false;
     unsigned long long count = 0;
     while (pack != nullptr && venc_running) {
+        if (release_owed) {
+            int ret = RK_MPI_VENC_ReleaseStream(VENC_CHANNEL, &stream);
+            if (ret != 0) {
+                video_stats_failure();
+                if (backoff_failed(&release_backoff, &count)) {
+                    LOG_MPI_ERR("RK_MPI_VENC_ReleaseStream fail %x (%llu times)", (unsigned)ret,
+                                count);
+                }
+                backoff_pause(&release_backoff, venc_running);
+                continue;
+            }
+            backoff_succeeded(&release_backoff, &count);
+            release_owed = false;
+        }
         int ret = RK_MPI_VENC_GetStream(VENC_CHANNEL, &stream, GET_STREAM_TIMEOUT_MS);
         if (ret == 0) {
             packets_out++;
             backoff_succeeded(&get_backoff, &count);
             forward_packet(stream.pstPack);
-            ret = RK_MPI_VENC_ReleaseStream(VENC_CHANNEL, &stream);
-            if (ret != 0 && backoff_failed(&release_log, &count)) {
-                LOG_MPI_ERR("RK_MPI_VENC_ReleaseStream fail %x (%llu times)", (unsigned)ret, count);
-            }
+            release_owed = true;
         } else if (ret == RK_ERR_VENC_BUF_EMPTY) {
             continue;
         } else {
+            video_stats_failure();
             if (backoff_failed(&get_backoff, &count)) {
                 LOG_MPI_ERR("RK_MPI_VENC_GetStream fail %x (%llu times)", (unsigned)ret, count);
             }

@@ -21,8 +21,9 @@ void video_stats_keyframe_requested(void);
 // and stopped.
 void video_stats_channel_started(int32_t width, int32_t height, FrameRate rate);
 void video_stats_channel_stopped(void);
-// A step of the pipeline failed and is retried after a pause: a capture
-// cycle or the signal detection's wait for events.
+// A step of the video pipeline failed (each is logged, once per back-off
+// step while it repeats): a capture cycle, a frame or packet lost, a call of
+// the signal detection or of the encoder channel's set-up or tear-down.
 void video_stats_failure(void);
 
 struct VideoStats {

@@ -66,4 +66,6 @@ export TAVRIN_TEST_TIME_SCALE=4
 # v4l2-ctl runs on the simulated board, under the ARM preload library: its
 # armhf build comes first.
 export PATH="$PWD/build-arm/armhf-tools/bin:$PATH"
-ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L "$labels"
+# The fault sweep runs in the other stages: emulated, its boards would take
+# most of this stage's time.
+ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L "$labels" -E "FaultSweep"

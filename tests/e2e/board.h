@@ -28,6 +28,8 @@ class Board {
     // Starts tavrin-media on the board; with a listening peer, waits for both
     // connections (`connect_video` false: only the control connection).
     void start(bool wait_connected = true);
+    // Adds to the environment of the product started next ("NAME=value").
+    void add_env(const std::string &entry) { options_.env.push_back(entry); }
     // Runs `tavrin-sim <command> --root <root> <args...>`.
     RunResult sim(const std::string &command, const std::vector<std::string> &args = {});
     // Stops the product with `signum` and returns its exit status.

@@ -1,6 +1,7 @@
 // Failures of the capture device and of the encoder take their paths and
 // leak nothing: the pool gets its blocks back, and descriptors and threads
-// return to what they were.
+// return to what they were. Streaming comes back by itself, without a stop
+// and start from the device manager.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -16,7 +17,6 @@ struct FaultCase {
     std::string rockit_faults;          // ROCKIT_FAULTS, armed from the start with a SKIP
     std::vector<std::string> lines;     // expected on stdout or stderr
     std::vector<std::string> absent;    // must not appear
-    bool recovers;                      // packets flow again without a restart
 };
 
 // Keeps test names and failure messages readable.
@@ -82,16 +82,7 @@ TEST_P(VideoFault, TakesItsPathAndLeaksNothing) {
         wait_until([&] { return struck() || packets() >= now + 10; }, 10000);
     }
     ASSERT_TRUE(struck()) << "the fault never struck";
-    if (c.recovers) {
-        EXPECT_TRUE(wait_packets(packets() + 10)) << "packets did not resume";
-    } else {
-        // The streaming thread ended (or the encoder reader did); a restart
-        // brings the stream back.
-        now = packets();
-        ASSERT_EQ(ask(R"({"action": "stop_video", "seq": 4})"), R"({"seq": 4})");
-        ASSERT_EQ(ask(R"({"action": "start_video", "seq": 5})"), R"({"seq": 5})");
-        EXPECT_TRUE(wait_packets(now + 10)) << "packets did not resume after a restart";
-    }
+    EXPECT_TRUE(wait_packets(packets() + 10)) << "packets did not resume";
     for (const auto &line : c.absent) {
         EXPECT_FALSE(output_has(line)) << "unexpected: " << line;
     }
@@ -111,61 +102,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {"open:/dev/video0", "ENOENT", "2"},
                   "",
                   {"failed to open video capture device /dev/video0: No such file or directory\n"},
-                  {},
-                  true},
-        FaultCase{"s_fmt",
-                  {"VIDIOC_S_FMT", "EINVAL"},
-                  "",
-                  {"Set format fail: Invalid argument\n"},
-                  {},
-                  true},
+                  {}},
         FaultCase{
-            "reqbufs", {"VIDIOC_REQBUFS", "ENOMEM"}, "", {"VIDIOC_REQBUFS failed: "}, {}, false},
-        FaultCase{
-            "querybuf", {"VIDIOC_QUERYBUF", "EINVAL"}, "", {"VIDIOC_QUERYBUF failed: "}, {}, false},
-        FaultCase{"qbuf", {"VIDIOC_QBUF", "EINVAL"}, "", {"VIDIOC_QBUF failed: "}, {}, false},
-        FaultCase{"dqbuf", {"VIDIOC_DQBUF", "EIO"}, "", {"VIDIOC_DQBUF failed: "}, {}, true},
-        FaultCase{
-            "streamon", {"VIDIOC_STREAMON", "EIO"}, "", {"VIDIOC_STREAMON failed: "}, {}, true},
-        FaultCase{"get_mb", {}, "RK_MPI_MB_GetMB@6=1", {"get mb blk failed!"}, {}, false},
-        FaultCase{
-            "handle2fd", {}, "RK_MPI_MB_Handle2Fd@6=1", {"RK_MPI_MB_Handle2Fd failed!"}, {}, false},
+            "s_fmt", {"VIDIOC_S_FMT", "EINVAL"}, "", {"Set format fail: Invalid argument\n"}, {}},
+        FaultCase{"reqbufs", {"VIDIOC_REQBUFS", "ENOMEM"}, "", {"VIDIOC_REQBUFS failed: "}, {}},
+        FaultCase{"querybuf", {"VIDIOC_QUERYBUF", "EINVAL"}, "", {"VIDIOC_QUERYBUF failed: "}, {}},
+        FaultCase{"qbuf", {"VIDIOC_QBUF", "EINVAL"}, "", {"VIDIOC_QBUF failed: "}, {}},
+        FaultCase{"dqbuf", {"VIDIOC_DQBUF", "EIO"}, "", {"VIDIOC_DQBUF failed: "}, {}},
+        FaultCase{"streamon", {"VIDIOC_STREAMON", "EIO"}, "", {"VIDIOC_STREAMON failed: "}, {}},
+        FaultCase{"get_mb", {}, "RK_MPI_MB_GetMB@6=1", {"get mb blk failed!"}, {}},
+        FaultCase{"handle2fd", {}, "RK_MPI_MB_Handle2Fd@6=1", {"RK_MPI_MB_Handle2Fd failed!"}, {}},
         FaultCase{"create_chn",
                   {},
                   "RK_MPI_VENC_CreateChn@2=0xA0048003",
                   {"error RK_MPI_VENC_CreateChn, ", "Set VENC parameters failed with 0xa0048003"},
-                  {},
-                  true},
+                  {}},
         FaultCase{"start_recv",
                   {},
                   "RK_MPI_VENC_StartRecvFrame@2=0xA0048009",
                   {"error RK_MPI_VENC_StartRecvFrame, "},
-                  {},
-                  true},
+                  {}},
         FaultCase{"send_frame_once",
                   {},
                   "RK_MPI_VENC_SendFrame@30=0xA004800F",
                   {"RK_MPI_VENC_SendFrame failed,retrying"},
-                  {"RK_MPI_VENC_SendFrame retry failed"},
-                  true},
+                  {"RK_MPI_VENC_SendFrame retry failed"}},
         FaultCase{"send_frame_twice",
                   {},
                   "RK_MPI_VENC_SendFrame@30=0xA004800F*2",
                   {"RK_MPI_VENC_SendFrame failed,retrying", "RK_MPI_VENC_SendFrame retry failed"},
-                  {},
-                  true},
+                  {}},
         FaultCase{"get_stream",
                   {},
                   "RK_MPI_VENC_GetStream@40=0xA0048003",
                   {"RK_MPI_VENC_GetStream fail a0048003", "exiting venc_read_stream\n"},
-                  {},
-                  false},
+                  {}},
         FaultCase{"stop_recv",
                   {},
                   "RK_MPI_VENC_StopRecvFrame@2=0xA0048012",
                   {"Failed to stop receiving frames for VENC_CHANNEL, error code: "},
-                  {},
-                  false}),
+                  // The channel was destroyed all the same: the next cycle
+                  // finds none left over.
+                  {"encoder channel left over", "error RK_MPI_VENC_CreateChn"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Start, stop and restart from the control channel and from source changes

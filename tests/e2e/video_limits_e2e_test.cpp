@@ -1,0 +1,91 @@
+// What the video pipeline does at its limits: an input it cannot capture, a
+// flood of keyframe requests, and a process paused as a whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+
+#include "board.h"
+#include "video_support.h"
+
+namespace {
+
+// An input larger than a capture buffer is not ready, and the device manager
+// hears what the source sends.
+TEST(VideoLimits, InputTooLargeToCaptureIsReportedOutOfRangeWithItsSize) {
+    BoardOptions options;
+    options.signal = "3840x2160p30";
+    Board board(options);
+    board.start();
+    auto event = board.peer().wait_event(10000);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(
+        *event,
+        R"({"event": "video_input_state", "data": {"ready": false, "error": "out_of_range", "width": 3840, "height":2160, "frame_per_second": 30.000000}})");
+    EXPECT_TRUE(board.proc().wait_out("does not fit a capture buffer", 5000)) << board.proc().out();
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+}
+
+// However fast keyframes are asked for, the encoder makes at most one in
+// 250 ms (15 frames at 60 per second, plus the group's own every 60), and
+// every request is answered.
+TEST(VideoLimits, KeyframeRequestFloodIsCoalesced) {
+    Board board;
+    const std::string stream = board.root() + "/stream.h264";
+    board.peer().start_video_recording(stream);
+    board.start();
+    auto packets = [&] { return board.peer().video_stats().packets; };
+    ASSERT_TRUE(wait_until([&] { return packets() >= 10; }, 20000));
+    const uint64_t first = packets();
+    // Requests without pause until 60 packets (a second) have gone out.
+    int asked = 0;
+    while (packets() < first + 60 && asked < 100000) {
+        ++asked;
+        const std::string request =
+            R"({"action": "request_keyframe", "seq": )" + std::to_string(asked) + "}";
+        auto reply = board.peer().request(request, asked, 15000);
+        ASSERT_TRUE(reply) << "request " << asked << " got no reply";
+        ASSERT_EQ(*reply, R"({"seq": )" + std::to_string(asked) + "}");
+    }
+    const uint64_t last = packets();
+    ASSERT_EQ(board.stop(SIGTERM), 0);
+
+    const std::vector<std::string> all =
+        recorded_packets(stream, board.peer().video_packet_sizes());
+    ASSERT_GE(all.size(), last);
+    int keyframes = 0;
+    for (uint64_t i = first; i < last; ++i) {
+        keyframes += starts_with_sps(all[i]) ? 1 : 0;
+    }
+    const uint64_t flood = last - first;
+    ASSERT_GE(asked, 60) << "the requests were not a flood";
+    // Every 15th packet at most, with one to spare for where the count
+    // begins and the group's own.
+    EXPECT_LE((uint64_t)keyframes, flood / 15 + 2)
+        << keyframes << " keyframes in " << flood << " packets, " << asked << " requests";
+}
+
+// A process stopped for longer than the watchdog's 3 s (SIGSTOP, a machine
+// starved) does not take its healthy encoder for a stalled one.
+TEST(VideoLimits, ProcessPausedAsAWholeIsNotAStalledEncoder) {
+    Board board;
+    board.start();
+    auto packets = [&] { return board.peer().video_stats().packets; };
+    ASSERT_TRUE(wait_until([&] { return packets() >= 30; }, 20000));
+    board.proc().signal(SIGSTOP);
+    // The pause itself is what is tested: 3.5 s, longer than the watchdog's
+    // interval.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
+    wait_until([&] { return std::chrono::steady_clock::now() >= until; }, 10000);
+    board.proc().signal(SIGCONT);
+    // Two seconds of frames after the pause: a watchdog that took the pause
+    // for a stall restarts the cycle at the first of them.
+    const uint64_t resumed = packets();
+    ASSERT_TRUE(wait_until([&] { return packets() >= resumed + 120; }, 30000));
+    EXPECT_EQ(board.proc().out().find("encoder gave no packet for 3 s"), std::string::npos)
+        << board.proc().out();
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+}
+
+}  // namespace
