@@ -164,6 +164,15 @@ class RockitVenc : public ::testing::Test {
 
     RK_S32 send(uint32_t width, uint32_t height, uint32_t index, RK_S32 timeout = kLongWait) {
         fill_yuyv(RK_MPI_MB_Handle2VirAddr(block_), width, height, index);
+        if (noise_) {
+            // Luma noise of a few levels, different in every frame.
+            auto *p = static_cast<uint8_t *>(RK_MPI_MB_Handle2VirAddr(block_));
+            uint32_t state = index * 2654435761u + 1;
+            for (size_t i = 0; i < size_t{width} * height * 2; i += 2) {
+                state = state * 1664525u + 1013904223u;
+                p[i] = static_cast<uint8_t>(p[i] + (state >> 29));
+            }
+        }
         VIDEO_FRAME_INFO_S frame = product_frame(block_, width, height, index, pts_of(index));
         return RK_MPI_VENC_SendFrame(kChn, &frame, timeout);
     }
@@ -225,6 +234,7 @@ class RockitVenc : public ::testing::Test {
     MB_BLK block_ = nullptr;
     RK_U64 pts_step_ = 16667;  // microseconds between frames: 60 fps
     RK_U64 jitter_us_ = 0;     // added to every other frame's time stamp
+    bool noise_ = false;       // noisy pictures, which take more than any rate asked
 };
 
 struct SizeCase {
@@ -404,11 +414,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The rate control spends per frame what the attributes' rate allows: the
 // same pictures at 60 frames per second make about the bit rate they make at
-// 30 over the same time, not twice as much.
+// 30 over the same time, not twice as much. The pictures are noisy, so that
+// they would take more than asked at any rate: the rate control decides, not
+// the quantiser's bounds.
 TEST_F(RockitVenc, BitRateDoesNotGrowWithTheFrameRate) {
     constexpr uint32_t kSeconds = 2;
     double kbps[2];
     const RK_U32 rates[2] = {30, 60};
+    noise_ = true;
     for (int i = 0; i < 2; ++i) {
         pts_step_ = 1000000 / rates[i];
         const uint32_t frames = kSeconds * rates[i];
@@ -429,6 +442,29 @@ TEST_F(RockitVenc, BitRateDoesNotGrowWithTheFrameRate) {
     }
     EXPECT_GT(kbps[1] / kbps[0], 0.6) << kbps[0] << " and " << kbps[1] << " kbit/s";
     EXPECT_LT(kbps[1] / kbps[0], 1.4) << kbps[0] << " and " << kbps[1] << " kbit/s";
+}
+
+// A VBR rate falls below its average on a still picture: after the first
+// IDR picture, a second of the same picture at a generous rate costs a small
+// part of what the rate would allow, not the whole budget spent on coding it
+// ever finer.
+TEST_F(RockitVenc, StillPictureCostsFarLessThanTheAverageRate) {
+    VENC_CHN_ATTR_S attr = product_attr(320, 240, 2000);
+    create_and_start(attr);
+    constexpr uint32_t kFrames = 60;  // one second
+    size_t p_bytes = 0;
+    fill_yuyv(RK_MPI_MB_Handle2VirAddr(block_), 320, 240, 0);
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        VIDEO_FRAME_INFO_S frame = product_frame(block_, 320, 240, i, pts_of(i));
+        ASSERT_EQ(RK_MPI_VENC_SendFrame(kChn, &frame, kLongWait), RK_SUCCESS);
+        Packet packet;
+        ASSERT_EQ(take(&packet), RK_SUCCESS);
+        if (!packet.idr) {
+            p_bytes += packet.bytes.size();
+        }
+    }
+    const double kbps = static_cast<double>(p_bytes) * 8 / 1000;
+    EXPECT_LT(kbps, 2000 * 0.05) << kbps << " kbit/s of P pictures";
 }
 
 // Where IDR pictures come with each keyframe setting: the GOP alone
@@ -688,7 +724,7 @@ TEST_F(RockitVenc, SameBytesAsTheDocumentedFfmpegCommand) {
         run_command("ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s 640x480 -r 60 -i '" + yuv +
                         "' -c:v libx264 -preset superfast -tune zerolatency -profile:v high -g 60 "
                         "-keyint_min 60 -sc_threshold 0 -b:v 296k -maxrate 592k -bufsize 592k "
-                        "-qmax 40 -threads 2 "
+                        "-qmin 20 -qmax 40 -threads 2 "
                         "-x264-params sliced-threads=1 -f h264 '" +
                         h264 + "' 2>&1",
                     &ok);

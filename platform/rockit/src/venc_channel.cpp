@@ -31,6 +31,7 @@ constexpr uint32_t kMaxBitrate = 800000;  // kbit/s, above H.264 level 6.2
 constexpr uint32_t kDefaultStreamBuffers = 3;
 constexpr uint32_t kDefaultFps = 30;
 constexpr int kMaxQp = 40;
+constexpr int kMinQp = 20;
 constexpr uint32_t kMaxGop = 65536;
 constexpr uint32_t kMaxIQp = 51;
 
@@ -229,6 +230,11 @@ x264_t *VencChannel::open_encoder(const VencConfig &config, const VENC_INTRA_REF
     // picture on screen freezes). A hardware encoder's quantiser stays in a
     // range too.
     param.rc.i_qp_max = kMaxQp;
+    // A VBR rate may fall below its average on a simple picture (the
+    // attributes also carry a minimum rate); x264's average-rate control
+    // would instead spend the whole budget on a still one, coding it ever
+    // finer. A quantiser floor stops that.
+    param.rc.i_qp_min = kMinQp;
     if (config.profile == H264E_PROFILE_HIGH) {
         // The fastest preset leaves the 8x8 transform off, which would make
         // x264 signal a Baseline stream.
