@@ -62,17 +62,19 @@ TEST_F(Keyframe, RequestInTheMiddleOfAGroupStartsANewSequenceAtOnce) {
     std::vector<std::string> all = recorded_packets(*board_, stream_);
     ASSERT_GT(all.size(), asked_at + 8);
     ASSERT_TRUE(starts_with_sps(all[0]));
-    size_t first_after = 0;
-    for (size_t i = asked_at; i < all.size() && first_after == 0; ++i) {
+    size_t last_before = 0, first_after = 0;
+    for (size_t i = 0; i < all.size() && first_after == 0; ++i) {
         if (starts_with_sps(all[i])) {
-            first_after = i;
+            (i < asked_at ? last_before : first_after) = i;
         }
     }
     // Frames already taken up by the encoder when the request came are
     // coded as they were; the one after them is the keyframe.
     ASSERT_NE(first_after, 0u) << "no keyframe after the request";
     EXPECT_LE(first_after, asked_at + 4);
-    EXPECT_NE(first_after % 60, 0u) << "only the regular group start came";
+    // A group is 60 frames from its own start, wherever the stream's
+    // packets began counting.
+    EXPECT_NE(first_after - last_before, 60u) << "only the regular group start came";
 }
 
 TEST_F(Keyframe, RequestWhenNothingStreamsSucceedsAndStartsNothing) {
