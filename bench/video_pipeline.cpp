@@ -58,13 +58,14 @@ constexpr int kFileFrames = 120;
 // 1.0 (platform/rockit/src/venc_channel.cpp): bit rate 2000 kbit/s, twice that
 // as the ceiling and as the buffer, GOP 60 with IDR pictures only at its
 // start, no B pictures, High profile with the 8x8 transform, two slice
-// threads, and 30 frames/s since the channel attributes give no frame rate.
+// threads, QP 20 to 40, and the input's 60 frames/s from the channel
+// attributes.
 constexpr const char *kPreset = "superfast";
 constexpr const char *kTune = "zerolatency";
-constexpr const char *kFrameRate = "30";
+constexpr const char *kFrameRate = "60";
 constexpr const char *kX264Params =
     "sliced-threads=1:threads=2:keyint=60:min-keyint=60:scenecut=0:bframes=0:8x8dct=1:"
-    "rc-lookahead=0:repeat-headers=1:annexb=1:force-cfr=1";
+    "rc-lookahead=0:repeat-headers=1:annexb=1:force-cfr=1:qpmin=20:qpmax=40";
 
 struct Options {
     int rounds = 5;
