@@ -18,6 +18,25 @@ double monotonic_ms() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+double realtime_minus_monotonic_ms() {
+    // The closest of a few readings taken between two of the other clock.
+    double best = 0, spread = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        timespec a{}, r{}, b{};
+        clock_gettime(CLOCK_MONOTONIC, &a);
+        clock_gettime(CLOCK_REALTIME, &r);
+        clock_gettime(CLOCK_MONOTONIC, &b);
+        auto ms = [](const timespec &t) {
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+        };
+        if (ms(b) - ms(a) < spread) {
+            spread = ms(b) - ms(a);
+            best = ms(r) - (ms(a) + ms(b)) / 2;
+        }
+    }
+    return best;
+}
+
 namespace {
 
 // A packet that starts a coded sequence: its first unit is an SPS.

@@ -57,5 +57,9 @@ class DeviceLink {
 
 // Milliseconds of CLOCK_MONOTONIC, the clock of the capture stripe.
 double monotonic_ms();
+// CLOCK_REALTIME minus CLOCK_MONOTONIC, in milliseconds: a page on this
+// machine turns its own times (performance.timeOrigin + now(), wall-clock
+// based) into the stripe's clock with it, without round trips.
+double realtime_minus_monotonic_ms();
 
 }  // namespace view

@@ -182,7 +182,7 @@ int main(int argc, char **argv) {
             std::printf("page connected after packet %llu\n",
                         static_cast<unsigned long long>(device->packets()));
             std::fflush(stdout);
-            hub.send_text(id, hello_message(simulator));
+            hub.send_text(id, hello_message(simulator, realtime_minus_monotonic_ms()));
             hub.send_text(id, product_state_message(device->connected()));
         };
         handlers.message = [&](Hub::SessionId id, const PageMessage &m) {

@@ -48,10 +48,12 @@ std::string screen_header() {
     return h;
 }
 
-std::string hello_message(bool simulator) {
+std::string hello_message(bool simulator, double realtime_minus_monotonic_ms) {
     return object("hello", [&](Writer &w) {
         w.Key("simulator");
         w.Bool(simulator);
+        w.Key("realtime_minus_monotonic");
+        w.Double(realtime_minus_monotonic_ms);
     });
 }
 

@@ -22,7 +22,8 @@ namespace view {
 std::string video_header(std::uint64_t number, double arrived_ms);
 std::string screen_header();
 
-std::string hello_message(bool simulator);
+// `realtime_minus_monotonic_ms`: see device_link.h.
+std::string hello_message(bool simulator, double realtime_minus_monotonic_ms);
 std::string product_state_message(bool connected);
 std::string ctrl_message(const std::string &packet);
 std::string note_message(const std::string &text);

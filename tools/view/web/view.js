@@ -14,9 +14,11 @@ const $ = id => document.getElementById(id);
 
 let ws = null;
 let nextSeq = 1000;
-// Server clock (CLOCK_MONOTONIC ms) minus page clock, from the best of a
+// Server clock (CLOCK_MONOTONIC ms) minus page clock: from the wall clock
+// both share (the page's performance.timeOrigin, the server's realtime
+// minus monotonic difference in its hello), or else from the best of a
 // few round trips; null until known.
-let clockOffset = null, bestRtt = Infinity;
+let clockOffset = null, bestRtt = Infinity, clockFromWallClock = false;
 const serverTime = t => (clockOffset === null ? null : t + clockOffset);
 
 // ---------------------------------------------------------------- log
@@ -340,7 +342,7 @@ function onText(text) {
     }
   } else if (m.type === 'clock') {
     const rtt = performance.now() - m.page;
-    if (rtt < bestRtt) {
+    if (rtt < bestRtt && !clockFromWallClock) {
       bestRtt = rtt;
       clockOffset = m.server - (m.page + rtt / 2);
     }
@@ -354,6 +356,10 @@ function onText(text) {
     $('picture-now').textContent = m.picture;
     $('sim-input-now').textContent = m.signal;
   } else if (m.type === 'hello') {
+    if (typeof m.realtime_minus_monotonic === 'number') {
+      clockOffset = performance.timeOrigin - m.realtime_minus_monotonic;
+      clockFromWallClock = true;
+    }
     for (const e of document.querySelectorAll('.sim-only')) e.hidden = !m.simulator;
   } else if (m.type === 'sim') {
     log('sim< ' + m.command + (m.status === 0 ? ' done' : ' failed: ' + m.error), 'in');
