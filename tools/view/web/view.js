@@ -58,6 +58,8 @@ const video = {
   canvas: null,
   pending: new Map(),  // chunk timestamp -> times of its packet
   frames: 0,
+  notShown: 0,  // decoded, but the display was still busy with the one before
+  behind: 0,    // times the decoder fell behind and pictures were dropped
   size: '',
   shownAt: [],
 };
@@ -84,11 +86,13 @@ function resetDecoder() {
   video.pending.clear();
 }
 
-// Keyframes asked for after decoding errors: at most one a second, as a
-// WebRTC receiver's picture loss indications; an error within the second
-// after an ask is covered by the ask that follows when the second is over.
+// Keyframes asked for after decoding errors or pictures dropped by a
+// decoder that fell behind: at most one a second, as a WebRTC receiver's
+// picture loss indications; a loss within the second after an ask is
+// covered by the ask that follows when the second is over.
+const MAX_DECODE_QUEUE = 3;
 const keyAsk = {last: -Infinity, timer: null, asked: 0};
-function askKeyframeAfterError() {
+function askKeyframe() {
   if (keyAsk.timer !== null) return;
   const wait = keyAsk.last + 1000 - performance.now();
   const ask = () => {
@@ -106,7 +110,7 @@ function onDecoderError(e) {
   report({kind: 'error', what: 'decoder', message: e.message});
   health.errors++;
   resetDecoder();
-  askKeyframeAfterError();
+  askKeyframe();
 }
 
 function onPacket(buffer) {
@@ -125,6 +129,14 @@ function onPacket(buffer) {
   }
   if (!video.sps) return;  // joined mid-sequence: wait for its keyframe
   if (video.waitingKey && !sps) return;
+  if (!sps && video.decoder.decodeQueueSize >= MAX_DECODE_QUEUE) {
+    // The decoder is behind (a busy machine): later and later pictures
+    // would follow. Drop them up to a keyframe, asked for as after an error.
+    video.waitingKey = true;
+    video.behind++;
+    askKeyframe();
+    return;
+  }
   video.waitingKey = false;
   // One access unit per packet: the frames carry two slices and no
   // delimiter, so only the packet boundary tells where a frame ends.
@@ -149,7 +161,14 @@ function onFrame(frame) {
   video.shownAt.push(decodedAt);
   const copy = reporting ? frame.clone() : null;
   if (video.writer) {
-    video.writer.write(frame).catch(() => {});
+    // Only what the track can take: a frame kept waiting holds one of the
+    // decoder's buffers, and a decoder short of buffers falls behind.
+    if (video.writer.desiredSize !== null && video.writer.desiredSize <= 0) {
+      video.notShown++;
+      frame.close();
+    } else {
+      video.writer.write(frame).catch(() => {});
+    }
   } else {
     video.canvas.drawImage(frame, 0, 0);
     frame.close();
@@ -174,7 +193,7 @@ async function reportFrame(frame, times, decodedAt) {
     frame.close();
   }
   report({
-    kind: 'frame', n: times.number, key: times.key, w, h,
+    kind: 'frame', n: times.number, key: times.key, w, h, behind: video.behind,
     seq: stripe ? stripe.sequence : -1,
     capture: stripe ? Number(stripe.timestampUs) / 1000 : null,
     arrived: times.arrived, page: serverTime(times.pageAt), decoded: serverTime(decodedAt),
