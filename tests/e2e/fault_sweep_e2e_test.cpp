@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -180,6 +181,15 @@ class FaultSweep : public ::testing::Test {
         board_->peer().start_video_recording(recording_);
         board_->start();
         ASSERT_TRUE(wait_packets(packets() + 10)) << board_->proc().out();
+        // What streaming costs this build on this machine, over a second
+        // of packets: a fault may cost no more than that.
+        const auto start = std::chrono::steady_clock::now();
+        const long long ticks = cpu_ticks(board_->proc().pid());
+        ASSERT_TRUE(wait_packets(packets() + 60));
+        const double wall_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        streaming_cpu_ = (double)(cpu_ticks(board_->proc().pid()) - ticks) /
+                         (double)sysconf(_SC_CLK_TCK) / wall_s;
     }
 
     // The normal run's calls (with a keyframe requested, as the device manager
@@ -314,7 +324,12 @@ class FaultSweep : public ::testing::Test {
                                      (double)sysconf(_SC_CLK_TCK);
                 const size_t logged =
                     board_->proc().out().size() + board_->proc().err().size() - log_before;
-                EXPECT_LT(cpu_s, 0.5 * wall_s) << cpu_s << " s of CPU in " << wall_s << " s";
+                // Half a core, or half as much again as streaming costs where
+                // that is more (sanitizers): a fault may leave streaming
+                // running, never spin.
+                const double allowed = std::max(0.5, 1.5 * streaming_cpu_) * wall_s;
+                EXPECT_LT(cpu_s, allowed) << cpu_s << " s of CPU in " << wall_s
+                                          << " s; streaming uses " << streaming_cpu_;
                 EXPECT_LT(logged, 16384u) << board_->proc().out().substr(log_before);
             }
             clear(row);
@@ -354,6 +369,7 @@ class FaultSweep : public ::testing::Test {
     std::unique_ptr<Board> board_;
     std::string faults_file_;
     std::string recording_;
+    double streaming_cpu_ = 0;  // cores
     int seq_ = 0;
 };
 

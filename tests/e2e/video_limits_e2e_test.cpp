@@ -66,6 +66,31 @@ TEST(VideoLimits, KeyframeRequestFloodIsCoalesced) {
         << keyframes << " keyframes in " << flood << " packets, " << asked << " requests";
 }
 
+// A failed wait for the receiver's events is retried: later input changes
+// are still followed.
+TEST(SignalDetection, FollowsTheInputAfterAFailedWaitForEvents) {
+    Board board;
+    board.start();
+    auto event = board.peer().wait_event(10000);
+    ASSERT_TRUE(event);
+    ASSERT_NE(event->find(R"("width": 640)"), std::string::npos) << *event;
+    // The wait under way when the fault is set takes the next event; the one
+    // after it fails.
+    ASSERT_EQ(board.sim("fail", {"VIDIOC_DQEVENT", "EIO", "1"}).status, 0);
+    ASSERT_EQ(board.sim("event").status, 0);
+    ASSERT_TRUE(board.proc().wait_err("failed to VIDIOC_DQEVENT", 10000) ||
+                board.proc().wait_out("failed to VIDIOC_DQEVENT", 1000))
+        << board.proc().out();
+    ASSERT_EQ(board.sim("signal", {"800x600p60"}).status, 0);
+    bool followed = false;
+    while (!followed) {
+        event = board.peer().wait_event(10000);
+        ASSERT_TRUE(event) << "the input change was not reported\n" << board.proc().out();
+        followed = event->find(R"("width": 800)") != std::string::npos;
+    }
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+}
+
 // A process stopped for longer than the watchdog's 3 s (SIGSTOP, a machine
 // starved) does not take its healthy encoder for a stalled one.
 TEST(VideoLimits, ProcessPausedAsAWholeIsNotAStalledEncoder) {
