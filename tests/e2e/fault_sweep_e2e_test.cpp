@@ -341,6 +341,14 @@ class FaultSweep : public ::testing::Test {
                                                 << board_->proc().out();
             EXPECT_LE(stat("failures"), at_clear + 1);
             ASSERT_TRUE(board_->proc().running());
+            if (row.trigger == Trigger::SourceChange) {
+                // The receiver's events flow again: one taken ends the
+                // detection's back-off before the next shape.
+                const int taken = board_->proc().count_out("New event of type");
+                ASSERT_EQ(board_->sim("event").status, 0);
+                ASSERT_TRUE(wait_until(
+                    [&] { return board_->proc().count_out("New event of type") > taken; }, 10000));
+            }
         }
         if (row.trigger == Trigger::SourceChange) {
             // The input is still followed.
