@@ -20,7 +20,10 @@ constexpr unsigned kBuffers = 3;
 
 class Capture : public testing::Test {
    protected:
-    void SetUp() override { ASSERT_EQ(board_tool("signal", {"640x480p60"}).status, 0); }
+    void SetUp() override {
+        ASSERT_EQ(board_tool("signal", {"640x480p60"}).status, 0);
+        ASSERT_EQ(board_tool("picture", {"bars"}).status, 0);
+    }
 
     // Opens the node, sets the format and lends it kBuffers memfds.
     void start_device(int width, int height, int flags = O_RDWR) {
@@ -176,6 +179,37 @@ TEST_F(Capture, ThePictureMoves) {
             EXPECT_NE(picture, first);
         }
         ASSERT_EQ(queue(buf.index).result, 0);
+    }
+}
+
+// The pictures that stand still do, below the stripe; the desktop's clock
+// (in its bottom rows) may tick between two frames.
+TEST_F(Capture, StillPicturesStayAsTheyAre) {
+    for (const char *name : {"still", "desktop"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(board_tool("picture", {name}).status, 0);
+        start_device(640, 480);
+        for (unsigned i = 0; i < kBuffers; ++i)
+            ASSERT_EQ(queue(i).result, 0);
+        ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+        std::vector<std::vector<std::uint8_t>> pictures;
+        for (int frame = 0; frame < 3; ++frame) {
+            v4l2_plane plane{};
+            v4l2_buffer buf{};
+            ASSERT_TRUE(dequeue(&buf, &plane));
+            const std::uint8_t *pixels = maps_[buf.index];
+            const size_t row = size_t(width_) * 2;
+            const size_t below_stripe = size_t(tavrin_sim::stripe_height(width_)) * row;
+            const size_t above_clock = size_t(height_) * 95 / 100 * row;
+            pictures.emplace_back(pixels + below_stripe, pixels + above_clock);
+            ASSERT_EQ(queue(buf.index).result, 0);
+        }
+        EXPECT_EQ(pictures[1], pictures[0]);
+        EXPECT_EQ(pictures[2], pictures[0]);
+        ASSERT_EQ(stream(VIDIOC_STREAMOFF).result, 0);
+        TearDown();
+        maps_.clear();
+        memfds_.clear();
     }
 }
 
