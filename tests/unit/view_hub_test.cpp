@@ -153,6 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"past_u10ffff", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// What goes to a page in a text message is UTF-8, whatever came in.
+TEST(ViewMessages, TextMessagesAreValidUtf8) {
+    const std::string bad = "ok \xc3\xa9 \xff\xfe end\xe2\x82";
+    EXPECT_EQ(view::utf8_text(bad),
+              "ok \xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd end\xef\xbf\xbd\xef\xbf\xbd");
+    for (const std::string &m : {view::ctrl_message(bad), view::note_message(bad),
+                                 view::sim_result_message("tap", 1, bad)}) {
+        EXPECT_EQ(view::utf8_text(m), m);
+        EXPECT_EQ(m.find('\xff'), std::string::npos) << m;
+    }
+}
+
 TEST(ViewEscape, CutAtTheLimitAndMarked) {
     EXPECT_EQ(view::escaped("abcdef", 3), "abc...");
 }

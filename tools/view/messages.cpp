@@ -64,14 +64,16 @@ std::string product_state_message(bool connected) {
     });
 }
 
-std::string ctrl_message(const std::string &packet) {
+std::string ctrl_message(const std::string &product_packet) {
+    const std::string packet = utf8_text(product_packet);
     return object("ctrl", [&](Writer &w) {
         w.Key("packet");
         w.String(packet.data(), static_cast<rapidjson::SizeType>(packet.size()));
     });
 }
 
-std::string note_message(const std::string &text) {
+std::string note_message(const std::string &any_text) {
+    const std::string text = utf8_text(any_text);
     return object("note", [&](Writer &w) {
         w.Key("text");
         w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
@@ -96,7 +98,9 @@ std::string board_message(const std::string &signal, const std::string &picture)
     });
 }
 
-std::string sim_result_message(const std::string &command, int status, const std::string &error) {
+std::string sim_result_message(const std::string &command, int status,
+                               const std::string &tool_error) {
+    const std::string error = utf8_text(tool_error);
     return object("sim", [&](Writer &w) {
         w.Key("command");
         w.String(command.data(), static_cast<rapidjson::SizeType>(command.size()));
@@ -106,6 +110,31 @@ std::string sim_result_message(const std::string &command, int status, const std
         w.String(error.data(), static_cast<rapidjson::SizeType>(error.size()));
     });
 }
+
+namespace {
+
+// Bytes of the whole UTF-8 sequence of more than one byte at `i` (no
+// overlong forms, surrogates or values past U+10FFFF) within `end`; 0 when
+// there is none.
+std::size_t utf8_sequence(const std::string &text, std::size_t i, std::size_t end) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = c >= 0xc2 && c <= 0xdf   ? 2
+                    : c >= 0xe0 && c <= 0xef ? 3
+                    : c >= 0xf0 && c <= 0xf4 ? 4
+                                             : 0;
+    bool ok = n > 0 && i + n <= end;
+    for (std::size_t k = 1; ok && k < n; ++k) {
+        ok = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+    }
+    if (ok && n >= 3) {
+        auto c1 = static_cast<unsigned char>(text[i + 1]);
+        ok = !(c == 0xe0 && c1 < 0xa0) && !(c == 0xed && c1 >= 0xa0) && !(c == 0xf0 && c1 < 0x90) &&
+             !(c == 0xf4 && c1 >= 0x90);
+    }
+    return ok ? n : 0;
+}
+
+}  // namespace
 
 std::string escaped(const std::string &text, std::size_t max) {
     std::string out;
@@ -118,41 +147,36 @@ std::string escaped(const std::string &text, std::size_t max) {
     };
     for (size_t i = 0; i < end;) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) {
+        size_t n = c < 0x80 ? 0 : utf8_sequence(text, i, end);
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && n == 0)) {
             hex(c);
             i++;
-            continue;
-        }
-        if (c < 0x80) {
+        } else if (c < 0x80) {
             out += static_cast<char>(c);
             i++;
-            continue;
+        } else {
+            out.append(text, i, n);
+            i += n;
         }
-        // A whole UTF-8 sequence (no overlong forms, surrogates or values
-        // past U+10FFFF) is kept; anything else byte by byte as \xNN.
-        size_t n = c >= 0xc2 && c <= 0xdf   ? 2
-                   : c >= 0xe0 && c <= 0xef ? 3
-                   : c >= 0xf0 && c <= 0xf4 ? 4
-                                            : 0;
-        bool ok = n > 0 && i + n <= end;
-        for (size_t k = 1; ok && k < n; ++k) {
-            ok = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
-        }
-        if (ok && n >= 3) {
-            auto c1 = static_cast<unsigned char>(text[i + 1]);
-            ok = !(c == 0xe0 && c1 < 0xa0) && !(c == 0xed && c1 >= 0xa0) &&
-                 !(c == 0xf0 && c1 < 0x90) && !(c == 0xf4 && c1 >= 0x90);
-        }
-        if (!ok) {
-            hex(c);
-            i++;
-            continue;
-        }
-        out.append(text, i, n);
-        i += n;
     }
     if (end < text.size()) {
         out += "...";
+    }
+    return out;
+}
+
+std::string utf8_text(const std::string &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        size_t n = c < 0x80 ? 1 : utf8_sequence(text, i, text.size());
+        if (n == 0) {
+            out += "\xef\xbf\xbd";  // U+FFFD, the replacement character
+            i++;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
     }
     return out;
 }

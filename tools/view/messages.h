@@ -35,6 +35,10 @@ std::string sim_result_message(const std::string &command, int status, const std
 // `text` for one line of the log or a text message: control characters and
 // bytes that are not UTF-8 as \xNN, at most `max` bytes of the text taken.
 std::string escaped(const std::string &text, std::size_t max = std::string::npos);
+// `text` with every byte that is not part of UTF-8 replaced by U+FFFD: what
+// goes into a text message. Every message made here that carries text from
+// outside (the product's packets, notes, the simulator's errors) is made so.
+std::string utf8_text(const std::string &text);
 
 struct PageMessage {
     std::string type;
