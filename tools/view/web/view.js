@@ -235,10 +235,20 @@ function pollStats() {
         text: JSON.stringify({action: 'get_video_stats', seq: health.statsSeq++})});
 }
 
+// A selector shows the current value when it has it and is not being used.
+function selectCurrent(id, value) {
+  const select = $(id);
+  if (document.activeElement === select) return;
+  if (Array.from(select.options).some(o => o.value === value)) select.value = value;
+}
+
 function onProductStats(stats) {
   health.product = stats;
   health.productAt = performance.now();
-  if (stats.refresh) $('refresh-now').textContent = stats.refresh;
+  if (stats.refresh && stats.refresh !== $('refresh-now').textContent) {
+    $('refresh-now').textContent = stats.refresh;
+    selectCurrent('refresh', stats.refresh);
+  }
   showHealth();
 }
 
@@ -374,6 +384,8 @@ function onText(text) {
   } else if (m.type === 'board') {
     $('picture-now').textContent = m.picture;
     $('sim-input-now').textContent = m.signal;
+    selectCurrent('picture', m.picture);
+    selectCurrent('mode', m.signal);
   } else if (m.type === 'hello') {
     if (typeof m.realtime_minus_monotonic === 'number') {
       clockOffset = performance.timeOrigin - m.realtime_minus_monotonic;
