@@ -1,10 +1,12 @@
 // The device-manager tools' shared command line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "peer_options.h"
+#include "test_names.h"
 
 namespace {
 
@@ -16,6 +18,10 @@ struct OptionsCase {
     int timeout_ms;
     bool quiet;
 };
+
+void PrintTo(const OptionsCase &c, std::ostream *os) {
+    *os << plain(c.name);
+}
 
 class PeerOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
 

@@ -3,11 +3,13 @@
 // logged and echoed as one line of valid UTF-8.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "hub.h"
 #include "messages.h"
+#include "test_names.h"
 
 namespace {
 
@@ -131,6 +133,10 @@ struct EscapeCase {
     std::string in;
     std::string out;
 };
+
+void PrintTo(const EscapeCase &c, std::ostream *os) {
+    *os << plain(c.name);
+}
 
 class ViewEscape : public ::testing::TestWithParam<EscapeCase> {};
 
