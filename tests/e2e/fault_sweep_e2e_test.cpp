@@ -254,8 +254,14 @@ class FaultSweep : public ::testing::Test {
         } else if (row.trigger == Trigger::Keyframe) {
             ASSERT_EQ(ask("request_keyframe"), "ok");
         } else {
+            const long long failures = stat("failures");
             ASSERT_EQ(ask("stop_video"), "ok");
+            const uint64_t before = packets();
             ASSERT_EQ(ask("start_video"), "ok");
+            // The new cycle got as far as streaming or failing: a stop
+            // before it made its encoder channel would call nothing of the
+            // channel's tear-down.
+            wait_until([&] { return packets() > before || stat("failures") > failures; }, 10000);
         }
     }
 
