@@ -37,8 +37,9 @@ void Board::start(bool wait_connected) {
                                      options_.signal,
                                      "--edid-blocks",
                                      std::to_string(options_.edid_blocks),
-                                     "--",
-                                     bin_path("tavrin-media")};
+                                     "--"};
+    argv.insert(argv.end(), options_.wrapper.begin(), options_.wrapper.end());
+    argv.push_back(bin_path("tavrin-media"));
     argv.insert(argv.end(), options_.args.begin(), options_.args.end());
     std::vector<std::string> env = options_.env;
     env.push_back("ROCKIT_STATUS_FILE=" + root_ + "/rockit-status.json");

@@ -16,7 +16,10 @@ struct BoardOptions {
     int edid_blocks = 2;
     std::vector<std::string> args;  // command line of tavrin-media
     std::vector<std::string> env;   // extra environment
-    bool listen = true;             // false: no device manager listening
+    // A program that tavrin-media runs under, with its arguments (for
+    // example {"prlimit", "--nofile=20"}).
+    std::vector<std::string> wrapper;
+    bool listen = true;  // false: no device manager listening
     bool close_stdin = false;
 };
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "board.h"
@@ -90,6 +93,69 @@ TEST(SignalDetection, FollowsTheInputAfterAFailedWaitForEvents) {
     }
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
+
+// With few descriptors or threads to spare the process streams or says why
+// it cannot, and never spins.
+struct LimitCase {
+    const char *name;
+    std::vector<std::string> wrapper;
+};
+
+void PrintTo(const LimitCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+// CPU time (user and system) the process has used, in clock ticks.
+long long cpu_ticks(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    unsigned long long utime = 0, stime = 0;
+    if (paren == std::string::npos ||
+        std::sscanf(stat.c_str() + paren + 2,
+                    "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) {
+        return -1;
+    }
+    return (long long)(utime + stime);
+}
+
+class ResourceLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(ResourceLimit, StreamsOrTellsWithoutSpinning) {
+    BoardOptions options;
+    options.wrapper = GetParam().wrapper;
+    Board board(options);
+    board.start();
+    int seq = 0;
+    auto failures = [&] {
+        ++seq;
+        auto reply = board.peer().request(
+            R"({"action": "get_video_stats", "seq": )" + std::to_string(seq) + "}", seq, 15000);
+        return reply ? json_number(*reply, "failures") : -1;
+    };
+    auto packets = [&] { return board.peer().video_stats().packets; };
+    ASSERT_TRUE(wait_until([&] { return packets() >= 30 || failures() >= 3; }, 30000))
+        << board.proc().out() << board.proc().err();
+    if (packets() < 30) {
+        // Failing: the device manager sees the failures grow, a few at a
+        // time, and meanwhile the process waits more than it works.
+        const long long from = failures();
+        const auto start = std::chrono::steady_clock::now();
+        const long long ticks = cpu_ticks(board.proc().pid());
+        ASSERT_TRUE(wait_until([&] { return failures() >= from + 3; }, 30000));
+        const double wall_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu_s =
+            (double)(cpu_ticks(board.proc().pid()) - ticks) / (double)sysconf(_SC_CLK_TCK);
+        EXPECT_LT(cpu_s, 0.5 * wall_s) << cpu_s << " s of CPU in " << wall_s << " s";
+    }
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ResourceLimit,
+                         ::testing::Values(LimitCase{"descriptors", {"prlimit", "--nofile=20"}},
+                                           LimitCase{"address_space",
+                                                     {"prlimit", "--as=250000000"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A process stopped for longer than the watchdog's 3 s (SIGSTOP, a machine
 // starved) does not take its healthy encoder for a stalled one.
