@@ -55,16 +55,16 @@ void Hub::push(SessionId id, Session &s, const Message &m) {
         // Only the latest picture of the screen matters.
         for (auto it = s.queue.begin(); it != s.queue.end();) {
             if (is_screen(*it)) {
-                s.queued_bytes -= it->bytes.size();
+                s.queued_bytes -= cost(*it);
                 it = s.queue.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    if (s.queued_bytes + m.bytes.size() > limits_.queued_bytes) {
+    if (s.queued_bytes + cost(m) > limits_.queued_bytes) {
         dropped_.emplace_back(
-            id, "the page stopped reading: " + std::to_string(s.queued_bytes + m.bytes.size()) +
+            id, "the page stopped reading: " + std::to_string(s.queued_bytes + cost(m)) +
                     " bytes would wait for it, more than " + std::to_string(limits_.queued_bytes));
         s.dropped = true;
         std::deque<Message>().swap(s.queue);
@@ -72,10 +72,10 @@ void Hub::push(SessionId id, Session &s, const Message &m) {
         return;
     }
     s.queue.push_back(m);
-    s.queued_bytes += m.bytes.size();
+    s.queued_bytes += cost(m);
     if (is_video(m)) {
         s.queued_video++;
-        s.video_bytes += m.bytes.size();
+        s.video_bytes += cost(m);
     }
 }
 
@@ -182,7 +182,7 @@ void Hub::broadcast_video(const std::string &header, const char *data, std::size
                 continue;
             }
             if (s.queued_video >= limits_.queued_video ||
-                s.video_bytes + m.bytes.size() > limits_.queued_bytes / 2) {
+                s.video_bytes + cost(m) > limits_.queued_bytes / 2) {
                 // Behind by half a second: what is queued is late already.
                 drop_video(s);
             }
@@ -226,11 +226,11 @@ std::optional<Message> Hub::next(SessionId id) {
     Session &s = it->second;
     Message m = std::move(s.queue.front());
     s.queue.pop_front();
-    s.queued_bytes -= m.bytes.size();
+    s.queued_bytes -= cost(m);
     s.taken++;
     if (is_video(m)) {
         s.queued_video--;
-        s.video_bytes -= m.bytes.size();
+        s.video_bytes -= cost(m);
     }
     return m;
 }

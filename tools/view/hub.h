@@ -38,9 +38,11 @@ class Hub {
     using Clock = std::function<double()>;  // milliseconds, monotonic
 
     struct Limits {
-        std::size_t queued_bytes = 8 * 1024 * 1024;  // per session, every kind
-        std::size_t queued_video = 30;               // packets: half a second at 60 fps
-        double keyframe_interval_ms = 1000;          // between asks for lagging sessions
+        // Per session, every kind, each message counted with what holding
+        // it costs (kMessageCost).
+        std::size_t queued_bytes = 4 * 1024 * 1024;
+        std::size_t queued_video = 30;       // packets: half a second at 60 fps
+        double keyframe_interval_ms = 1000;  // between asks for lagging sessions
     };
 
     // Room kept in front of every message (the server's framing header).
@@ -98,6 +100,10 @@ class Hub {
         bool reading = false;  // and took something since the drop before
         bool dropped = false;  // over the cap: nothing more is queued
     };
+    // What holding a message costs besides its bytes: the string's and the
+    // queue's bookkeeping.
+    static constexpr std::size_t kMessageCost = 64;
+    static std::size_t cost(const Message &m) { return m.bytes.size() + kMessageCost; }
     Message make(const std::string &a, const char *b, std::size_t b_len, bool binary) const;
     bool is_video(const Message &m) const;
     bool is_screen(const Message &m) const;

@@ -1,6 +1,7 @@
 #include "web_server.h"
 
 #include <libwebsockets.h>
+#include <malloc.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 
@@ -117,6 +118,9 @@ int ws_callback(lws *wsi, lws_callback_reasons reason, void *user, void *in, siz
             server->hub().close_session(data->id);
             delete data->partial;
             data->partial = nullptr;
+            // What a page that stopped reading held goes back to the
+            // system, not only to the allocator.
+            ::malloc_trim(0);
             break;
         case LWS_CALLBACK_RECEIVE: {
             if (data->partial->size() + len > kMaxPageMessage) {
