@@ -1,5 +1,6 @@
 // What the video pipeline does at its limits: an input it cannot capture, a
-// flood of keyframe requests, and a process paused as a whole.
+// flood of keyframe requests, a failed wait for the receiver's events, few
+// descriptors or little address space, and a process paused as a whole.
 #include <gtest/gtest.h>
 #include <signal.h>
 
