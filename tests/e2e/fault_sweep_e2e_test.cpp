@@ -341,11 +341,12 @@ class FaultSweep : public ::testing::Test {
             clear(row);
             const long long at_clear = stat("failures");
             // Streaming resumes within one back-off step: at most the
-            // attempt under way when the fault went fails after it.
+            // attempt under way when the fault went fails after it (which
+            // counts its failed call and its failed cycle).
             const uint64_t now = packets();
             ASSERT_TRUE(wait_packets(now + 10)) << "packets did not resume\n"
                                                 << board_->proc().out();
-            EXPECT_LE(stat("failures"), at_clear + 1);
+            EXPECT_LE(stat("failures"), at_clear + 2);
             ASSERT_TRUE(board_->proc().running());
             if (row.trigger == Trigger::SourceChange) {
                 // The receiver's events flow again: one taken ends the
