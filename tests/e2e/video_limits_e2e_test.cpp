@@ -59,8 +59,10 @@ TEST(VideoLimits, KeyframeRequestFloodIsCoalesced) {
         recorded_packets(stream, board.peer().video_packet_sizes());
     ASSERT_GE(all.size(), last);
     int keyframes = 0;
+    uint64_t bytes = 0;
     for (uint64_t i = first; i < last; ++i) {
         keyframes += starts_with_sps(all[i]) ? 1 : 0;
+        bytes += all[i].size();
     }
     const uint64_t flood = last - first;
     ASSERT_GE(asked, 60) << "the requests were not a flood";
@@ -68,6 +70,12 @@ TEST(VideoLimits, KeyframeRequestFloodIsCoalesced) {
     // begins and the group's own.
     EXPECT_LE((uint64_t)keyframes, flood / 15 + 2)
         << keyframes << " keyframes in " << flood << " packets, " << asked << " requests";
+    // The channel's maximum for 640x480 at quality 1.0 is 592 kbit/s, 74,000
+    // bytes for a second's 60 packets. The media-library stand-in's rate
+    // control already runs at that maximum on this picture, and lets a
+    // keyframe overshoot it a little: half as much again is the bound (a
+    // keyframe for every packet makes several times the maximum).
+    EXPECT_LE(bytes, 74000u * flood / 60 * 3 / 2) << bytes << " bytes in " << flood << " packets";
 }
 
 // A failed wait for the receiver's events is retried: later input changes
