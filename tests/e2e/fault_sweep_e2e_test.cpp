@@ -261,7 +261,7 @@ class FaultSweep : public ::testing::Test {
             // The new cycle got as far as streaming or failing: a stop
             // before it made its encoder channel would call nothing of the
             // channel's tear-down.
-            wait_until([&] { return packets() > before || stat("failures") > failures; }, 10000);
+            wait_until([&] { return packets() > before || failures_now() > failures; }, 10000);
         }
     }
 
@@ -285,6 +285,18 @@ class FaultSweep : public ::testing::Test {
         return reply ? json_number(*reply, name) : -1;
     }
 
+    // The failures statistic for a wait's condition: asked at most every
+    // 50 ms (the last answer serves meanwhile), so that the questions cost
+    // the process little.
+    long long failures_now() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - failures_at_ >= std::chrono::milliseconds(50)) {
+            failures_ = stat("failures");
+            failures_at_ = now;
+        }
+        return failures_;
+    }
+
     uint64_t packets() { return board_->peer().video_stats().packets; }
     bool wait_packets(uint64_t n, int timeout_ms = 20000) {
         return wait_until([&] { return packets() >= n; }, timeout_ms);
@@ -304,15 +316,14 @@ class FaultSweep : public ::testing::Test {
             // end, say) fails once per strike: strike until it has failed
             // as often as the shape says, or at least five times.
             const int wanted = shape.count == 1 ? 1 : 5;
-            auto struck = [&] { return stat("failures") >= failures + wanted; };
+            auto struck = [&] { return failures_now() >= failures + wanted; };
             for (int attempt = 0; attempt < 8 && !struck(); attempt++) {
                 const long long before = stat("failures");
                 strike(row);
-                wait_until([&] { return struck() || stat("failures") > before; }, 5000);
+                wait_until([&] { return struck() || failures_now() > before; }, 5000);
             }
-            ASSERT_TRUE(struck()) << "failures " << stat("failures") << ", were " << failures
-                                  << "\n"
-                                  << board_->proc().out();
+            ASSERT_GE(stat("failures"), failures + wanted) << "were " << failures << "\n"
+                                                           << board_->proc().out();
             if (shape.count < 0) {
                 // The fault lasts two seconds at least, long enough for the
                 // back-off to grow; meanwhile the process waits more than
@@ -385,6 +396,8 @@ class FaultSweep : public ::testing::Test {
     std::string faults_file_;
     std::string recording_;
     double streaming_cpu_ = 0;  // cores
+    long long failures_ = -1;
+    std::chrono::steady_clock::time_point failures_at_;
     int seq_ = 0;
 };
 

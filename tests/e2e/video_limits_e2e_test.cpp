@@ -32,17 +32,29 @@ TEST(VideoLimits, InputTooLargeToCaptureIsReportedOutOfRangeWithItsSize) {
 }
 
 // However fast keyframes are asked for, the encoder makes at most one in
-// 250 ms (15 frames at 60 per second, plus the group's own every 60), and
-// every request is answered.
+// 250 ms (15 input frames at 60 per second, besides the group's own every
+// 60), every request is answered, and the stream grows little: side by
+// side with a second of stream before the flood, a second of it during the
+// flood takes at most half as much again (a keyframe for every frame takes
+// several times as much). Time is counted in the input's frames, which the
+// board produces at the input's rate however slowly the process runs.
 TEST(VideoLimits, KeyframeRequestFloodIsCoalesced) {
     Board board;
     const std::string stream = board.root() + "/stream.h264";
     board.peer().start_video_recording(stream);
     board.start();
     auto packets = [&] { return board.peer().video_stats().packets; };
+    auto input_frames = [&] {
+        return board.sim_counter("frames_produced") + board.sim_counter("frames_dropped");
+    };
     ASSERT_TRUE(wait_until([&] { return packets() >= 10; }, 20000));
+    // A second of stream without requests.
+    const uint64_t quiet_first = packets();
+    const long long quiet_from = input_frames();
+    ASSERT_TRUE(wait_until([&] { return packets() >= quiet_first + 60; }, 20000));
     const uint64_t first = packets();
-    // Requests without pause until 60 packets (a second) have gone out.
+    const long long flood_from = input_frames();
+    // Then requests without pause until 60 more packets have gone out.
     int asked = 0;
     while (packets() < first + 60 && asked < 100000) {
         ++asked;
@@ -53,29 +65,32 @@ TEST(VideoLimits, KeyframeRequestFloodIsCoalesced) {
         ASSERT_EQ(*reply, R"({"seq": )" + std::to_string(asked) + "}");
     }
     const uint64_t last = packets();
+    const long long flood_to = input_frames();
     ASSERT_EQ(board.stop(SIGTERM), 0);
+    ASSERT_GE(asked, 60) << "the requests were not a flood";
 
     const std::vector<std::string> all =
         recorded_packets(stream, board.peer().video_packet_sizes());
     ASSERT_GE(all.size(), last);
+    auto bytes = [&](uint64_t from, uint64_t to) {
+        uint64_t n = 0;
+        for (uint64_t i = from; i < to; ++i) {
+            n += all[i].size();
+        }
+        return (double)n;
+    };
     int keyframes = 0;
-    uint64_t bytes = 0;
     for (uint64_t i = first; i < last; ++i) {
         keyframes += starts_with_sps(all[i]) ? 1 : 0;
-        bytes += all[i].size();
     }
-    const uint64_t flood = last - first;
-    ASSERT_GE(asked, 60) << "the requests were not a flood";
-    // Every 15th packet at most, with one to spare for where the count
-    // begins and the group's own.
-    EXPECT_LE((uint64_t)keyframes, flood / 15 + 2)
-        << keyframes << " keyframes in " << flood << " packets, " << asked << " requests";
-    // The channel's maximum for 640x480 at quality 1.0 is 592 kbit/s, 74,000
-    // bytes for a second's 60 packets. The media-library stand-in's rate
-    // control already runs at that maximum on this picture, and lets a
-    // keyframe overshoot it a little: half as much again is the bound (a
-    // keyframe for every packet makes several times the maximum).
-    EXPECT_LE(bytes, 74000u * flood / 60 * 3 / 2) << bytes << " bytes in " << flood << " packets";
+    const long long flood_frames = flood_to - flood_from;
+    // One to spare at each end of the count, and the group's own.
+    EXPECT_LE(keyframes, flood_frames / 15 + 3) << keyframes << " keyframes in " << flood_frames
+                                                << " input frames, " << asked << " requests";
+    const double quiet_rate = bytes(quiet_first, first) / (double)(flood_from - quiet_from);
+    const double flood_rate = bytes(first, last) / (double)flood_frames;
+    EXPECT_LE(flood_rate, 1.5 * quiet_rate)
+        << flood_rate << " bytes per input frame in the flood, " << quiet_rate << " before";
 }
 
 // A failed wait for the receiver's events is retried: later input changes
