@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -145,6 +146,13 @@ long long cpu_ticks(pid_t pid) {
 class ResourceLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(ResourceLimit, StreamsOrTellsWithoutSpinning) {
+    // Only this tree's own product, natively: sanitizer runtimes take their
+    // own descriptors and reserve a vast address space, and so does the
+    // processor emulator.
+    const char *other_bin = std::getenv("TAVRIN_TEST_BIN_DIR");
+    if ((other_bin != nullptr && *other_bin != '\0') || time_scale() > 1) {
+        GTEST_SKIP() << "limits are tried on the native product of this tree only";
+    }
     BoardOptions options;
     options.wrapper = GetParam().wrapper;
     Board board(options);
