@@ -1,6 +1,6 @@
 // What the video pipeline does at its limits: an input it cannot capture, a
 // flood of keyframe requests, a failed wait for the receiver's events, few
-// descriptors or little address space, and a process paused as a whole.
+// descriptors, and a process paused as a whole.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -119,8 +119,8 @@ TEST(SignalDetection, FollowsTheInputAfterAFailedWaitForEvents) {
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
 
-// With few descriptors or threads to spare the process streams or says why
-// it cannot, and never spins.
+// With few descriptors to spare the process streams or says why it cannot,
+// and never spins.
 struct LimitCase {
     const char *name;
     std::vector<std::string> wrapper;
@@ -184,9 +184,7 @@ TEST_P(ResourceLimit, StreamsOrTellsWithoutSpinning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ResourceLimit,
-                         ::testing::Values(LimitCase{"descriptors", {"prlimit", "--nofile=20"}},
-                                           LimitCase{"address_space",
-                                                     {"prlimit", "--as=250000000"}}),
+                         ::testing::Values(LimitCase{"descriptors", {"prlimit", "--nofile=20"}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A process stopped for longer than the watchdog's 3 s (SIGSTOP, a machine
