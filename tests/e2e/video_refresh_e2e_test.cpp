@@ -14,15 +14,6 @@
 
 namespace {
 
-bool holds_idr(const char *data, size_t len) {
-    for (size_t i = 0; i + 3 < len; ++i) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1f) == 5) {
-            return true;
-        }
-    }
-    return false;
-}
-
 class Refresh : public ::testing::Test {
    protected:
     void SetUp() override {

@@ -7,19 +7,9 @@
 #include <cstdlib>
 
 #include "board.h"
+#include "video_support.h"
 
 namespace {
-
-// A packet holding an IDR picture: one of its units (after a start code) is
-// an IDR slice.
-bool holds_idr(const char *data, size_t len) {
-    for (size_t i = 0; i + 3 < len; ++i) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1f) == 5) {
-            return true;
-        }
-    }
-    return false;
-}
 
 class VideoStats : public ::testing::Test {
    protected:

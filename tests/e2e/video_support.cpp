@@ -47,6 +47,15 @@ std::vector<std::string> recorded_packets(const std::string &path,
     return packets;
 }
 
+bool holds_idr(const char *data, size_t len) {
+    for (size_t i = 0; i + 3 < len; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1f) == 5) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool starts_with_sps(const std::string &packet) {
     static const std::string start = std::string("\0\0\0\1", 4);
     return packet.size() > 4 && packet.compare(0, 4, start) == 0 && (packet[4] & 0x1f) == 7;

@@ -1,6 +1,7 @@
 // Reading back what the device manager received on the video channel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ std::vector<std::string> recorded_packets(const std::string &path,
                                           const std::vector<uint32_t> &sizes);
 // A packet that begins a coded video sequence: its first unit is an SPS.
 bool starts_with_sps(const std::string &packet);
+// A packet holding an IDR picture: one of its units (after a start code) is
+// an IDR slice.
+bool holds_idr(const char *data, size_t len);
 // What the SPS of a stream says: the frame rate ("60/1", "60000/1001"; ""
 // without timing) and the level (40 for 4.0).
 struct SequenceInfo {
