@@ -66,6 +66,10 @@ export TAVRIN_TEST_TIME_SCALE=4
 # v4l2-ctl runs on the simulated board, under the ARM preload library: its
 # armhf build comes first.
 export PATH="$PWD/build-arm/armhf-tools/bin:$PATH"
-# The fault sweep runs in the other stages: emulated, its boards would take
-# most of this stage's time.
-ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L "$labels" -E "FaultSweep"
+# The fault sweep, the refresh modes and the stream's timing run in the
+# other stages: emulated, their boards would take most of this stage's time,
+# and what they check (the product's choices, the encoder stand-in's coding)
+# is the same on both architectures; the frame-rate arithmetic and the
+# stand-in's own cases run here too.
+ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L "$labels" \
+  -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate"
