@@ -24,7 +24,9 @@
 # both are summed up side by side: what the pipeline gives when the other
 # programs on the machine no longer take its processors, against what it
 # gives beside them at the same moment.
-# Usage: [RUNS=N] [PRIORITY=N] bench/glass_to_glass.sh [SECONDS] [MODE...]
+# With REFRESH=MODE (periodic, rolling, on_request) the stream runs in that
+# refresh mode, set once the product is up, before frames are counted.
+# Usage: [RUNS=N] [PRIORITY=N] [REFRESH=MODE] bench/glass_to_glass.sh [SECONDS] [MODE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
@@ -33,6 +35,7 @@ modes=("$@")
 ((${#modes[@]})) || modes=(1920x1080p60 1280x720p60)
 runs=${RUNS:-3}
 priority=${PRIORITY:-}
+refresh=${REFRESH:-}
 variants=(shared)
 [[ -n $priority ]] && variants+=("nice$priority")
 bin=build/bin
@@ -60,14 +63,22 @@ run_once() {
   local -a prefix=()
   [[ $variant == shared ]] || prefix=(nice -n "$priority")
   root=$(mktemp -d /tmp/tavrin-g2g.XXXXXX)
-  "${prefix[@]}" "$bin/tavrin-view" --root "$root" --listen 127.0.0.1:0 </dev/null >"$root/view.log" 2>&1 &
-  local view_pid=$!
+  # tavrin-view sends each line of its standard input as a request.
+  mkfifo "$root/requests"
+  "${prefix[@]}" "$bin/tavrin-view" --root "$root" --listen 127.0.0.1:0 <"$root/requests" \
+    >"$root/view.log" 2>&1 &
+  local view_pid=$! requests
+  exec {requests}>"$root/requests"
   for _ in $(seq 100); do grep -q '^page: ' "$root/view.log" && break; sleep 0.1; done
   local url
   url=$(sed -n 's/^page: //p' "$root/view.log")
   "${prefix[@]}" "$bin/tavrin-sim" run --root "$root" --signal "$mode" -- "$bin/tavrin-media" \
     >"$root/media.log" 2>&1 &
   local media_pid=$!
+  if [[ -n $refresh ]]; then
+    for _ in $(seq 100); do grep -q '^video system inited' "$root/media.log" && break; sleep 0.1; done
+    echo "{\"action\": \"set_video_refresh\", \"seq\": 1, \"params\": {\"mode\": \"$refresh\"}}" >&"$requests"
+  fi
   "${prefix[@]}" chromium --headless=new --no-sandbox --disable-gpu --disable-quic --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync \
     --disable-background-timer-throttling --disable-renderer-backgrounding \
@@ -90,6 +101,7 @@ run_once() {
   wait "$chromium_pid" 2>/dev/null || true
   kill "$media_pid" "$view_pid" 2>/dev/null || true
   wait "$media_pid" "$view_pid" 2>/dev/null || true
+  exec {requests}>&-
   grep '^report ' "$root/view.log" >"$results/$mode.$variant.$run.reports" || true
   echo "$load" >"$results/$mode.$variant.$run.load"
   rm -rf "$root"
