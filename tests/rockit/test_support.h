@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "rk_mpi_sys.h"
+#include "wait.h"
 
 namespace rockit_test {
 
@@ -57,23 +58,6 @@ inline std::string make_temp_dir() {
         std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/rockit-test-XXXXXX";
     char *dir = mkdtemp(pattern.data());
     return dir != nullptr ? std::string(dir) : std::string();
-}
-
-// Polls `done` every millisecond until it holds or `limit_ms` has passed (stretched
-// TAVRIN_TEST_TIME_SCALE times where the tests run under a processor emulator).
-template <class Pred>
-bool wait_until(Pred done, int limit_ms = 10000) {
-    const char *scale_text = getenv("TAVRIN_TEST_TIME_SCALE");
-    long long scale = scale_text != nullptr ? atoll(scale_text) : 1;
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(limit_ms * (scale > 0 ? scale : 1));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // Whether thread `tid` of this process sleeps in the kernel on a futex, as a thread waiting

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "wait.h"
+
 class Process {
    public:
     // Starts argv[0] (a path) with its standard output and error written to
@@ -47,33 +49,3 @@ RunResult run_command(const std::vector<std::string> &argv, int timeout_ms = 600
 std::string read_file(const std::string &path);
 std::string make_temp_dir(const std::string &prefix);
 void remove_tree(const std::string &path);
-// Polls `pred` every few milliseconds until it holds or the time is up.
-template <class Pred>
-bool wait_until(Pred pred, int timeout_ms);
-
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-// Where the programs run many times slower than natively (under a processor
-// emulator), TAVRIN_TEST_TIME_SCALE=N stretches the deadline of every wait N
-// times; what is waited for stays the same.
-inline int time_scale() {
-    static const int scale = [] {
-        const char *text = std::getenv("TAVRIN_TEST_TIME_SCALE");
-        int n = text != nullptr ? std::atoi(text) : 1;
-        return n > 0 ? n : 1;
-    }();
-    return scale;
-}
-template <class Pred>
-bool wait_until(Pred pred, int timeout_ms) {
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<long long>(timeout_ms) * time_scale());
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
