@@ -30,10 +30,10 @@ bool backoff_failed(Backoff *backoff, unsigned long long *count) {
     return true;
 }
 
-bool backoff_pause(const Backoff *backoff, const std::atomic<bool> &keep_going) {
+bool backoff_pause(const Backoff *backoff, const std::atomic<bool> &flag, bool while_value) {
     uint64_t start = monotonic_us();
     for (;;) {
-        if (!keep_going) {
+        if (flag != while_value) {
             return false;
         }
         uint64_t elapsed = monotonic_us() - start;

@@ -23,9 +23,10 @@ enum : uint64_t { BACKOFF_FIRST_US = 100000, BACKOFF_MAX_US = 2000000 };
 // since the last line, this one included).
 bool backoff_failed(Backoff *backoff, unsigned long long *count);
 
-// Sleeps the current step in slices, returning early once `keep_going` is
-// false. False when it returned early.
-bool backoff_pause(const Backoff *backoff, const std::atomic<bool> &keep_going);
+// Sleeps the current step in slices, returning early once `flag` no longer
+// holds `while_value` (a flag to go on while true, such as streaming_flag, or
+// one to stop once true, such as should_exit). False when it returned early.
+bool backoff_pause(const Backoff *backoff, const std::atomic<bool> &flag, bool while_value = true);
 
 // A success: the next failure starts at the first step again. True when
 // there were failures since the last success (`*failures` says how many).

@@ -25,8 +25,6 @@ static const char CAPTURE_DEVICE_PATH[] = "/dev/video0";
 enum {
     CAPTURE_BUFFER_COUNT = 3,
     SIGNAL_POLL_US = 100000,
-    OPEN_RETRY_US = 1000000,
-    FORMAT_RETRY_US = 100000,
     SEND_FRAME_TIMEOUT_MS = 2000,
     SEND_FRAME_RETRY_US = 1000,
     // Frames offered without a packet out, besides the time, before the

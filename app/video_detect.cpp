@@ -127,13 +127,6 @@ static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only
     video_restart_streaming("restarting on going video streaming");
 }
 
-// Sleeps the back-off's step in slices until shutdown begins.
-static void pause_unless_exiting(const Backoff *backoff) {
-    for (uint64_t slept = 0; slept < backoff->step_us && !should_exit; slept += 20000) {
-        usleep(20000);
-    }
-}
-
 static void tell_detection_failures(unsigned long long count, uint64_t step_us) {
     if (count > 1) {
         printf("signal detection failed %llu times since the last report, next attempt in %u ms\n",
@@ -170,7 +163,7 @@ void *run_detect_format(void *) {
             perror("Cannot subscribe to event");
             tell_detection_failures(count, backoff.step_us);
         }
-        pause_unless_exiting(&backoff);
+        backoff_pause(&backoff, should_exit, false);
     }
     backoff_succeeded(&backoff, &count);
     bool after_error = false;
@@ -203,7 +196,7 @@ void *run_detect_format(void *) {
                 tell_detection_failures(count, backoff.step_us);
             }
             video_stats_failure();
-            pause_unless_exiting(&backoff);
+            backoff_pause(&backoff, should_exit, false);
             // An event may have been lost with the failure: look again.
             after_error = true;
             continue;
