@@ -203,6 +203,10 @@ int Board::take_fault(std::string_view op) {
     for (FaultEntry &f : state_->faults) {
         if (f.count == 0 || op != f.op)
             continue;
+        if (f.skip > 0) {
+            --f.skip;
+            return 0;
+        }
         const int error = f.error;
         if (f.count > 0 && --f.count == 0) {
             std::memset(&f, 0, sizeof f);
@@ -214,7 +218,12 @@ int Board::take_fault(std::string_view op) {
     return 0;
 }
 
-bool Board::set_fault(std::string_view op, int error, int count) {
+bool Board::any_fault() {
+    return std::atomic_ref<std::int32_t>(state_->active_faults).load(std::memory_order_acquire) !=
+           0;
+}
+
+bool Board::set_fault(std::string_view op, int error, int count, int skip) {
     if (op.size() >= sizeof(FaultEntry::op))
         return false;
     Lock lock(*this);
@@ -242,6 +251,7 @@ bool Board::set_fault(std::string_view op, int error, int count) {
     }
     slot->error = error;
     slot->count = count;
+    slot->skip = skip;
     if (count == 0) {
         std::memset(slot, 0, sizeof *slot);
         std::atomic_ref<std::int32_t>(state_->active_faults).fetch_sub(1);

@@ -22,9 +22,12 @@ namespace tavrin_sim {
 enum RateKind : std::int32_t { kRateInput = 0, kRateFixed = 1, kRateUnthrottled = 2 };
 
 struct FaultEntry {
-    char op[64];  // ioctl name, "open:/dev/..." or "klogctl"
+    // ioctl name, "open:/dev/...", "klogctl", "pthread_create" or
+    // "send:/var/run/..." (a send on that socket)
+    char op[64];
     std::int32_t error;
     std::int32_t count;  // remaining calls to fail; negative: until cleared
+    std::int32_t skip;   // calls that run normally before the first failure
 };
 
 // Per-process bookkeeping, so that counts of what is open now survive a
@@ -133,8 +136,11 @@ class Board {
 
     // Returns the errno to fail `op` with, consuming one count, or 0.
     int take_fault(std::string_view op);
-    // count 0 clears the fault. Returns false when the table is full.
-    bool set_fault(std::string_view op, int error, int count);
+    // count 0 clears the fault; the first `skip` calls of `op` run normally.
+    // Returns false when the table is full.
+    bool set_fault(std::string_view op, int error, int count, int skip = 0);
+    // Whether some fault is set at all (without the lock).
+    bool any_fault();
 
     std::uint64_t uptime_ns();
     // Appends to the kernel log; the caller holds the lock.

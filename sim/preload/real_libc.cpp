@@ -54,6 +54,15 @@ TAVRIN_REAL(klogctl, int, (int type, char *buf, int len), (type, buf, len))
 TAVRIN_REAL(connect, int, (int fd, const struct sockaddr *addr, socklen_t len), (fd, addr, len))
 TAVRIN_REAL(setsockopt, int, (int fd, int level, int name, const void *value, socklen_t len),
             (fd, level, name, value, len))
+TAVRIN_REAL(send, ssize_t, (int fd, const void *buf, size_t len, int flags), (fd, buf, len, flags))
+TAVRIN_REAL(sendto, ssize_t,
+            (int fd, const void *buf, size_t len, int flags, const struct sockaddr *addr,
+             socklen_t addr_len),
+            (fd, buf, len, flags, addr, addr_len))
+TAVRIN_REAL(sendmsg, ssize_t, (int fd, const struct msghdr *msg, int flags), (fd, msg, flags))
+TAVRIN_REAL(pthread_create, int,
+            (pthread_t * thread, const pthread_attr_t *attr, void *(*body)(void *), void *arg),
+            (thread, attr, body, arg))
 TAVRIN_REAL(stat, int, (const char *path, struct stat *st), (path, st))
 TAVRIN_REAL(lstat, int, (const char *path, struct stat *st), (path, st))
 TAVRIN_REAL(fstat, int, (int fd, struct stat *st), (fd, st))

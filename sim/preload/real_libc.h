@@ -2,6 +2,7 @@
 // looked up once with dlsym(RTLD_NEXT).
 #pragma once
 
+#include <pthread.h>
 #include <stdio.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,6 +25,11 @@ void *mmap(void *addr, size_t length, int prot, int flags, int fd, off_t offset)
 int klogctl(int type, char *buf, int len);
 int connect(int fd, const struct sockaddr *addr, socklen_t len);
 int setsockopt(int fd, int level, int name, const void *value, socklen_t len);
+ssize_t send(int fd, const void *buf, size_t len, int flags);
+ssize_t sendto(int fd, const void *buf, size_t len, int flags, const struct sockaddr *addr,
+               socklen_t addr_len);
+ssize_t sendmsg(int fd, const struct msghdr *msg, int flags);
+int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*body)(void *), void *arg);
 int stat(const char *path, struct stat *st);
 int lstat(const char *path, struct stat *st);
 int fstat(int fd, struct stat *st);

@@ -59,10 +59,7 @@ SimProcess *SimProcess::get() {
 void SimProcess::ensure_watcher() {
     if (g_watcher_started.exchange(true))
         return;
-    std::thread([this] {
-        block_signals_in_this_thread();
-        watch();
-    }).detach();
+    start_emulation_thread([this] { watch(); }).detach();
 }
 
 void SimProcess::watch() {
@@ -112,6 +109,25 @@ void block_signals_in_this_thread() {
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+namespace {
+thread_local bool g_starting_emulation_thread = false;
+}
+
+std::thread start_emulation_thread(std::function<void()> body) {
+    struct Starting {
+        Starting() { g_starting_emulation_thread = true; }
+        ~Starting() { g_starting_emulation_thread = false; }
+    } starting;
+    return std::thread([body = std::move(body)] {
+        block_signals_in_this_thread();
+        body();
+    });
+}
+
+bool starting_emulation_thread() {
+    return g_starting_emulation_thread;
 }
 
 }  // namespace tavrin_sim

@@ -3,9 +3,11 @@
 // processes (the tool) into readiness of emulated descriptors.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "board.h"
 #include "board_state.h"
@@ -46,5 +48,12 @@ std::optional<std::string> remap_socket_path(const char *path, std::size_t max_l
 // Blocks the signals of the process in an emulation thread, which like a
 // kernel thread must not receive them.
 void block_signals_in_this_thread();
+
+// Starts an emulation thread, with the process's signals blocked in it. A
+// pthread_create fault never strikes it: it is the board's, not the
+// program's.
+std::thread start_emulation_thread(std::function<void()> body);
+// True while this thread starts an emulation thread.
+bool starting_emulation_thread();
 
 }  // namespace tavrin_sim

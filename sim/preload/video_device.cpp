@@ -530,10 +530,7 @@ long VideoDevice::stream_on(const int *type) {
         stop_ = false;
         sequence_ = 0;
     }
-    producer_ = std::thread([this] {
-        block_signals_in_this_thread();
-        produce();
-    });
+    producer_ = start_emulation_thread([this] { produce(); });
     board().note_streaming(+1);
     return 0;
 }

@@ -269,11 +269,31 @@ int command_fail(const Args &args) {
         return usage_error("fail: expected OP ERRNO [COUNT]");
     }
     std::string op = args.positional[0];
+    // OP@SKIP: the first SKIP calls run normally.
+    int skip = 0;
+    if (const size_t at = op.find('@'); at != std::string::npos) {
+        const auto parsed = parse_int(op.substr(at + 1));
+        if (!parsed || *parsed < 0)
+            return usage_error("fail: SKIP must be a number");
+        skip = *parsed;
+        op.resize(at);
+    }
+    auto is_socket = [](const std::string &path) {
+        for (const char *socket_path : kRemappedSockets) {
+            if (path == socket_path)
+                return true;
+        }
+        return false;
+    };
     if (op.starts_with("open:")) {
         if (find_device_node(op.substr(5)) == nullptr) {
             return usage_error("fail: " + op.substr(5) + " is not an emulated device");
         }
-    } else if (op != "klogctl") {
+    } else if (op.starts_with("send:")) {
+        if (!is_socket(op.substr(5))) {
+            return usage_error("fail: " + op.substr(5) + " is not a socket of the board");
+        }
+    } else if (op != "klogctl" && op != "pthread_create") {
         const int index = ioctl_index(op);
         if (index < 0)
             return usage_error("fail: unknown operation " + op);
@@ -293,7 +313,7 @@ int command_fail(const Args &args) {
     auto board = open_board(args, &error);
     if (!board)
         return failure(error);
-    if (!board->set_fault(op, *error_number, count))
+    if (!board->set_fault(op, *error_number, count, skip))
         return failure("fail: too many faults set");
     return 0;
 }

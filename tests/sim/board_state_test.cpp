@@ -89,6 +89,17 @@ TEST_F(BoardStateTest, FaultsCountDownAndClear) {
     EXPECT_EQ(board->state().counters.faults_injected, 7u);
 }
 
+TEST_F(BoardStateTest, FaultsStrikeAfterTheCallsTheySkip) {
+    auto board = open();
+    ASSERT_TRUE(board->set_fault("pthread_create", EAGAIN, 2, 3));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(board->take_fault("pthread_create"), 0) << i;
+    EXPECT_EQ(board->take_fault("pthread_create"), EAGAIN);
+    EXPECT_EQ(board->take_fault("pthread_create"), EAGAIN);
+    EXPECT_EQ(board->take_fault("pthread_create"), 0);
+    EXPECT_EQ(board->state().counters.faults_injected, 2u);
+}
+
 TEST_F(BoardStateTest, ResettingAFaultReplacesItsCountAndErrno) {
     auto board = open();
     ASSERT_TRUE(board->set_fault("open:/dev/video0", ENOENT, 5));

@@ -409,5 +409,20 @@ TEST_F(Capture, InjectedFaultsHitTheNamedRequest) {
     EXPECT_EQ(errno, EBUSY);
 }
 
+// A thread limit strikes the program's threads, never the board's own: the
+// capture node still produces frames.
+TEST_F(Capture, ThreadFaultsSpareTheBoardsOwnThreads) {
+    start_device(640, 480);
+    for (unsigned i = 0; i < kBuffers; ++i)
+        ASSERT_EQ(queue(i).result, 0);
+    ASSERT_EQ(board_tool("fail", {"pthread_create", "EAGAIN", "-1"}).status, 0);
+    ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+    v4l2_buffer buf{};
+    v4l2_plane plane{};
+    EXPECT_TRUE(dequeue(&buf, &plane));
+    ASSERT_EQ(board_tool("fail", {"pthread_create", "EAGAIN", "0"}).status, 0);
+    EXPECT_EQ(stream(VIDIOC_STREAMOFF).result, 0);
+}
+
 }  // namespace
 }  // namespace sim_test

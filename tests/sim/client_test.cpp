@@ -232,6 +232,8 @@ TEST(Tool, RejectsBadArguments) {
         {"fail", "--root", root.path(), "VIDIOC_NOPE", "EIO"},
         {"fail", "--root", root.path(), "VIDIOC_DQBUF", "EWHAT"},
         {"fail", "--root", root.path(), "open:/dev/sda", "EIO"},
+        {"fail", "--root", root.path(), "send:/var/run/other.sock", "EMSGSIZE"},
+        {"fail", "--root", root.path(), "pthread_create@x", "EAGAIN"},
         {"rate", "--root", root.path(), "fast"},
         {"picture", "--root", root.path(), "movie"},
         {"picture", "--root", root.path()},
