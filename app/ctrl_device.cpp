@@ -18,7 +18,9 @@ enum { HEX_TEXT_MAX = 4096 };
 static unsigned char edid_buf[EDID_MAX_SIZE];
 
 void handle_start_video(int seq) {
-    if (video_start_streaming() != 0) {
+    int err = video_start_streaming();
+    if (err != 0) {
+        errno = err;
         write_json_error(ctrl_client_fd, seq, "cannot start streaming");
         return;
     }

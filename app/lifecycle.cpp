@@ -1,5 +1,6 @@
 #include "lifecycle.h"
 
+#include <poll.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -50,7 +51,7 @@ int stop_signal_number(void) {
 // The stop signals are blocked between the look at the request and the
 // wait, and unblocked only by the wait itself, so a signal that comes in
 // between is not missed.
-void wait_for_stop_request(void) {
+bool wait_for_stop_request_or(int fd, int timeout_ms) {
     sigset_t stop_signals, previous;
     sigemptyset(&stop_signals);
     add_stop_signals(&stop_signals);
@@ -59,8 +60,11 @@ void wait_for_stop_request(void) {
     sigdelset(&waiting, SIGINT);
     sigdelset(&waiting, SIGTERM);
     sigdelset(&waiting, SIGHUP);
-    while (running) {
-        sigsuspend(&waiting);
+    if (running) {
+        struct pollfd p = {fd, POLLIN, 0};
+        struct timespec timeout = {timeout_ms / 1000, (long)(timeout_ms % 1000) * 1000000L};
+        ppoll(&p, 1, timeout_ms < 0 ? nullptr : &timeout, &waiting);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return !running;
 }

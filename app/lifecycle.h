@@ -18,8 +18,10 @@ bool stop_requested(void);
 // The signal that asked for the stop; 0 before.
 int stop_signal_number(void);
 
-// Returns once a stop has been requested (at once if it already has).
-void wait_for_stop_request(void);
+// Waits for a stop request, for `fd` to become readable, or `timeout_ms`
+// (negative: no limit), whichever comes first; true when a stop has been
+// requested.
+bool wait_for_stop_request_or(int fd, int timeout_ms);
 
 // The longest a blocking wait of start-up that a signal cannot cut short
 // (one that had not begun when the signal came) goes on before it looks at

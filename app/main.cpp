@@ -102,7 +102,7 @@ static int service_mode(void) {
     } else {
         puts("video system inited");
         video_start_streaming();
-        wait_for_stop_request();
+        video_serve_until_stop();
     }
     run_stop_sequence();
 

@@ -3,6 +3,7 @@
 #include "video.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,8 @@
 #include <rk_mpi_mb.h>
 #include <rk_mpi_sys.h>
 
+#include "backoff.h"
+#include "clock.h"
 #include "edid.h"
 #include "lifecycle.h"
 #include "media_log.h"
@@ -37,6 +40,14 @@ static pthread_t format_thread;
 static std::mutex streaming_mutex;
 static pthread_t streaming_thread;
 static bool streaming_thread_recorded = false;
+
+// Streaming wanted, but its thread could not be created (a thread limit, no
+// memory for a stack): the main thread tries again after the back-off's
+// pause, until a start succeeds or streaming is stopped. Under
+// streaming_mutex; the eventfd wakes the main thread for a new failure.
+static bool start_owed = false;
+static Backoff start_backoff;
+static int start_owed_fd = -1;
 
 // Guards sub_dev_fd against a close while a call uses it.
 static std::mutex sub_dev_mutex;
@@ -118,6 +129,15 @@ int video_init(void) {
     }
     puts("buf_init completed successfully");
 
+    if (start_owed_fd < 0) {
+        start_owed_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (start_owed_fd < 0) {
+            int err = errno;
+            printf("cannot create the streaming retry's wake-up: %s\n", strerror(err));
+            return err;
+        }
+    }
+
     int err = create_worker_thread(&format_thread, run_detect_format, nullptr);
     if (err != 0) {
         printf("cannot start the signal detection thread: %s\n", strerror(err));
@@ -142,10 +162,27 @@ static int start_streaming_locked(void) {
     if (err != 0) {
         // Nothing was started: record nothing, so no stop waits for it.
         streaming_flag = false;
-        printf("cannot start the streaming thread: %s\n", strerror(err));
+        video_stats_failure();
+        unsigned long long count = 0;
+        if (backoff_failed(&start_backoff, &count)) {
+            printf(
+                "cannot start the streaming thread: %s, %llu failures in a row, next attempt in "
+                "%u ms\n",
+                strerror(err), start_backoff.failures, (unsigned)(start_backoff.step_us / 1000));
+        }
+        start_owed = true;
+        uint64_t one = 1;
+        if (write(start_owed_fd, &one, sizeof(one)) < 0) {
+            // Already pending, or no wake-up: the main thread looks anyway.
+        }
         return err;
     }
     streaming_thread_recorded = true;
+    start_owed = false;
+    unsigned long long failures = 0;
+    if (backoff_succeeded(&start_backoff, &failures)) {
+        printf("streaming thread started after %llu failures\n", failures);
+    }
     return 0;
 }
 
@@ -182,7 +219,34 @@ int video_start_streaming(void) {
 
 void video_stop_streaming(void) {
     std::lock_guard<std::mutex> lock(streaming_mutex);
+    // Stopped: a start that failed is no longer owed.
+    start_owed = false;
     stop_streaming_locked();
+}
+
+void video_serve_until_stop(void) {
+    for (;;) {
+        int timeout_ms = -1;
+        {
+            std::lock_guard<std::mutex> lock(streaming_mutex);
+            if (start_owed && !should_exit) {
+                uint64_t due = start_backoff.last_failure_us + start_backoff.step_us;
+                uint64_t now = monotonic_us();
+                if (now >= due) {
+                    start_streaming_locked();
+                    continue;
+                }
+                timeout_ms = (int)((due - now + 999) / 1000);
+            }
+        }
+        if (wait_for_stop_request_or(start_owed_fd, timeout_ms)) {
+            return;
+        }
+        uint64_t pending = 0;
+        if (read(start_owed_fd, &pending, sizeof(pending)) < 0) {
+            // Nothing pending: the pause ran out.
+        }
+    }
 }
 
 // A restart is one step with respect to start and stop: the check that
@@ -190,7 +254,8 @@ void video_stop_streaming(void) {
 // so a stop requested meanwhile is not undone by the start.
 void video_restart_streaming(const char *line) {
     std::lock_guard<std::mutex> lock(streaming_mutex);
-    if (!streaming_flag || should_exit) {
+    // A start still owed is wanted streaming too: the restart tries it now.
+    if ((!streaming_flag && !start_owed) || should_exit) {
         return;
     }
     puts(line);

@@ -11,6 +11,11 @@ int video_init(void);
 // 0, or the error that kept the streaming thread from starting.
 int video_start_streaming(void);
 void video_stop_streaming(void);
+// The main thread's wait after start-up: returns once a stop is requested.
+// Meanwhile a start of streaming whose thread could not be created is tried
+// again after a pause that doubles from 100 ms to 2 s, until it succeeds or
+// streaming is stopped.
+void video_serve_until_stop(void);
 void video_set_quality_factor(float factor);
 // The next packet begins with SPS, PPS and an IDR picture; nothing when not
 // streaming.

@@ -1,0 +1,98 @@
+// Threads of the video pipeline that cannot be created (a thread limit, no
+// memory for a stack: pthread_create fails with EAGAIN). The fault strikes
+// the Nth creation of a thread by the product after the first SKIP; at
+// start-up the product creates the control thread, the UI thread, the
+// signal-detection thread and then the streaming thread, in that order.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "board.h"
+
+namespace {
+
+const char kCannotStart[] = "cannot start the streaming thread: Resource temporarily unavailable";
+
+class VideoThreads : public ::testing::Test {
+   protected:
+    void start(const std::vector<std::string> &fault = {}) {
+        if (!fault.empty()) {
+            // Set before the product starts: it applies from its first call.
+            ASSERT_EQ(board_.sim("fail", fault).status, 0);
+        }
+        board_.start();
+    }
+    std::string ask(const std::string &action) {
+        ++seq_;
+        auto reply = board_.peer().request(
+            R"({"action": ")" + action + R"(", "seq": )" + std::to_string(seq_) + "}", seq_, 15000);
+        return reply ? *reply : "<no reply>";
+    }
+    // Asks and tells whether the reply is the success reply.
+    bool ask_ok(const std::string &action) {
+        const std::string reply = ask(action);
+        EXPECT_EQ(reply, R"({"seq": )" + std::to_string(seq_) + "}") << action;
+        return reply == R"({"seq": )" + std::to_string(seq_) + "}";
+    }
+    uint64_t packets() { return board_.peer().video_stats().packets; }
+    bool streams() {
+        const uint64_t from = packets();
+        return wait_until([&] { return packets() >= from + 10; }, 20000);
+    }
+    std::string output() { return board_.proc().out() + board_.proc().err(); }
+
+    Board board_;
+    int seq_ = 0;
+};
+
+// Streaming is wanted from start-up on: a first start whose thread cannot be
+// created is tried again after the back-off's pause until it succeeds, with
+// no request from the device manager, which can tell from the failures
+// statistic.
+TEST_F(VideoThreads, FirstStartRetriedUntilItsThreadIsCreated) {
+    start({"pthread_create@3", "EAGAIN", "3"});
+    ASSERT_TRUE(streams()) << output();
+    const std::string out = board_.proc().out();
+    EXPECT_NE(out.find(std::string(kCannotStart) + ", 1 failures in a row, next attempt in 100 ms"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("streaming thread started after 3 failures\n"), std::string::npos) << out;
+    EXPECT_GE(json_number(ask("get_video_stats"), "failures"), 3);
+    EXPECT_EQ(board_.stop(SIGTERM), 0);
+}
+
+// A start asked for by the device manager that cannot create its thread is
+// answered with the error; streaming then comes (the start is owed and
+// retried), and a later start is answered with success.
+TEST_F(VideoThreads, StartThatCannotCreateItsThreadIsAnsweredWithTheError) {
+    start();
+    ASSERT_TRUE(streams()) << output();
+    ASSERT_TRUE(ask_ok("stop_video"));
+    ASSERT_EQ(board_.sim("fail", {"pthread_create", "EAGAIN", "1"}).status, 0);
+    const std::string reply = ask("start_video");
+    EXPECT_EQ(reply, R"({"seq": )" + std::to_string(seq_) +
+                         R"(, "error": "cannot start streaming", "errno": 11})");
+    EXPECT_TRUE(ask_ok("start_video"));
+    EXPECT_TRUE(streams()) << output();
+    EXPECT_EQ(board_.stop(SIGTERM), 0);
+}
+
+// Without its signal-detection thread the process could never follow the
+// input: start-up fails with an error status after saying why, instead of
+// running on without it.
+TEST_F(VideoThreads, DetectionThreadThatCannotBeCreatedFailsStartUp) {
+    start({"pthread_create@2", "EAGAIN", "1"});
+    auto status = board_.proc().wait(20000);
+    ASSERT_TRUE(status) << "still running\n" << output();
+    EXPECT_EQ(*status, 255) << output();
+    const std::string out = output();
+    EXPECT_NE(
+        out.find("cannot start the signal detection thread: Resource temporarily unavailable"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Error initializing video"), std::string::npos) << out;
+    EXPECT_TRUE(board_.peer().ctrl_eof(5000));
+}
+
+}  // namespace
