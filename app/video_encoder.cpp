@@ -62,6 +62,15 @@ static bool venc_read_thread_started = false;
 // uses these.
 static unsigned long long packets_dropped = 0;  // in the current burst
 static bool idr_requested = false;
+// A packet too large for the socket (EMSGSIZE) is lost however long we
+// wait, and a keyframe asked for at once is likely too large as well. The
+// keyframe the burst waits for is asked for once the lost-packet log's
+// back-off step has passed, once per loss: a stream whose keyframes never
+// fit costs one keyframe per step (up to 2 s), not one per frame, and a
+// refresh mode without regular keyframes still resumes. 0: none due.
+static uint64_t oversize_idr_due_us = 0;
+// Packets lost for good (too large, no buffer), logged once per step.
+static Backoff lost_packet_log;
 
 double calculate_bitrate(int32_t width, int32_t height, float quality_factor) {
     int rate_1080p = (int)(1488.0f * quality_factor) + 512;
@@ -242,12 +251,18 @@ static bool video_socket_has_room(void) {
     return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
 }
 
-static void drop_packet(void) {
+// `lost`: the packet was lost for good (its own line said so), not for a
+// full socket.
+static void drop_packet(bool lost = false) {
     video_stats_dropped();
-    if (packets_dropped == 0) {
+    if (packets_dropped == 0 && !lost) {
         puts("video socket full: dropping packets until the device manager catches up");
     }
     packets_dropped++;
+    if (oversize_idr_due_us != 0 && monotonic_us() >= oversize_idr_due_us) {
+        oversize_idr_due_us = 0;
+        venc_request_idr();
+    }
     if (!idr_requested && video_socket_has_room()) {
         venc_request_idr();
         idr_requested = true;
@@ -260,6 +275,7 @@ static void end_drop_burst(const char *how) {
     }
     packets_dropped = 0;
     idr_requested = false;
+    oversize_idr_due_us = 0;
 }
 
 static Backoff no_address_log;
@@ -282,14 +298,15 @@ static void forward_packet(const VENC_PACK_S *pack) {
     }
     if (socket_send_frame(data, pack->u32Len) < 0) {
         if (errno == EMSGSIZE) {
-            // Too large for the socket however long we wait: asking for a
-            // keyframe at once would only make another one. The drop burst
-            // ends on the channel's next regular keyframe.
+            // Too large for the socket however long we wait: the keyframe
+            // is asked for after the back-off's step, not at once.
             idr_requested = true;
-        } else {
-            // A requested IDR that found no room is asked for again.
-            idr_requested = false;
+            oversize_idr_due_us = monotonic_us() + lost_packet_log.step_us;
+            drop_packet(true);
+            return;
         }
+        // A requested IDR that found no room is asked for again.
+        idr_requested = false;
         drop_packet();
         return;
     }
@@ -376,7 +393,6 @@ int connect_video_client(const char *path) {
 }
 
 // Only the encoder read thread sends packets.
-static Backoff lost_packet_log;
 
 int socket_send_frame(const void *data, size_t len) {
     if (video_client_fd <= 0) {
