@@ -155,7 +155,7 @@ double write_frames(const std::string &path, int count) {
         auto t0 = Clock::now();
         picture.fill(frame.data(), kWidth, kHeight, stride, (uint32_t)i);
         tavrin_sim::stripe_encode_yuyv(frame.data(), kWidth, kHeight, stride,
-                                       {(uint32_t)i, 1000000u + (uint64_t)i * 16667u});
+                                       {(uint32_t)i, 1000u + (uint64_t)i * 50 / 3});
         draw_ms.push_back(seconds_since(t0) * 1000);
         if (fwrite(frame.data(), 1, frame.size(), f) != frame.size()) {
             perror(path.c_str());
@@ -663,7 +663,7 @@ bool latency(const Options &opt, double product_fps) {
 
     printf(
         "\n  checks: %zu of %zu frames with a readable stripe; %zu out of pipeline order;"
-        " %zu whose buffer time stamp differs from the stripe's;\n"
+        " %zu whose stripe names another frame than the buffer dequeued;\n"
         "  %zu ready before the previous frame was taken by the media library;\n"
         "  product's PTS against the probe's hand-over time: median %.0f us, max %.0f us;\n"
         "  the simulator stamps a frame once it is drawn (drawing one takes %.2f ms, median,"

@@ -5,8 +5,11 @@
 // product's pipeline threads make outside the platform libraries.
 //
 // Per frame, keyed by its presentation time stamp:
-//   ready     capture time the simulator wrote into the picture's stripe
-//   device    time stamp of the V4L2 buffer record (same clock)
+//   ready     capture time of the frame the picture's stripe names: the
+//             time stamp of the V4L2 buffer dequeued last when the stripe
+//             names that frame (its sequence, and its time to the
+//             millisecond), else the stripe's own milliseconds
+//   device    time stamp of the V4L2 buffer dequeued last (same clock)
 //   dequeued  VIDIOC_DQBUF returned on the streaming thread
 //   handed    the product calls RK_MPI_VENC_SendFrame
 //   taken     RK_MPI_VENC_SendFrame returned (the encoder has the frame)
@@ -83,6 +86,7 @@ PROBE_TLS bool pipeline_thread = false;
 PROBE_TLS int in_platform = 0;
 PROBE_TLS uint64_t last_dequeued = 0;
 PROBE_TLS uint64_t last_device_time = 0;
+PROBE_TLS uint32_t last_device_sequence = 0;
 PROBE_TLS uint64_t last_packet_pts = 0;
 PROBE_TLS uint64_t last_packet_time = 0;
 
@@ -269,7 +273,9 @@ RK_S32 RK_MPI_VENC_SendFrame(VENC_CHN chn, const VIDEO_FRAME_INFO_S *frame, RK_S
         auto stripe = tavrin_sim::stripe_decode_yuyv(pixels, (int)frame->stVFrame.u32Width,
                                                      (int)frame->stVFrame.u32Height, stride);
         if (stripe) {
-            ready = stripe->timestamp_us;
+            const bool dequeued_last = stripe->sequence == last_device_sequence &&
+                                       stripe->timestamp_ms == (last_device_time + 500) / 1000;
+            ready = dequeued_last ? last_device_time : stripe->timestamp_ms * 1000;
         }
     }
     if (index >= 0) {
@@ -334,6 +340,7 @@ int ioctl(int fd, unsigned long request, ...) {
         const auto *buffer = static_cast<const v4l2_buffer *>(arg);
         last_device_time =
             (uint64_t)buffer->timestamp.tv_sec * 1000000u + (uint64_t)buffer->timestamp.tv_usec;
+        last_device_sequence = buffer->sequence;
     }
     return ret;
 }

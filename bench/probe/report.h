@@ -51,7 +51,7 @@ struct Summary {
     size_t timed = 0;           // with every time stamp
     size_t no_stripe = 0;       // stripe unreadable
     size_t out_of_order = 0;    // stamps not in pipeline order
-    size_t device_differs = 0;  // buffer time stamp differs from the stripe's
+    size_t device_differs = 0;  // the stripe names another frame than the buffer
     // Ready while the previous frame was still being handed over: its wait
     // is the media library's, which a fair input rate keeps at none.
     size_t waited_for_library = 0;

@@ -602,9 +602,10 @@ void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock) {
                                            std::chrono::system_clock::now().time_since_epoch())
                                            .count();
     picture_.fill(b.map, width, height, stride, sequence, kind, clock_seconds);
-    // Stamped at the end of the frame, as the buffer flags say.
+    // Stamped at the end of the frame, as the buffer flags say; the stripe
+    // has the time to the nearest millisecond.
     const std::uint64_t now_us = monotonic_us();
-    stripe_encode_yuyv(b.map, width, height, stride, {sequence, now_us});
+    stripe_encode_yuyv(b.map, width, height, stride, {sequence, (now_us + 500) / 1000});
     lock.lock();
     b.sequence = sequence;
     b.timestamp_us = now_us;

@@ -519,11 +519,16 @@ TEST_F(LiveView, EveryDecodedFrameInOrderOnceAndTheNewSizeAfterAnInputChange) {
         const Report &f = frames[i];
         ASSERT_GE(f.num("seq"), 0) << "frame " << i << " has no readable stripe";
         EXPECT_GT(f.num("n"), i > 0 ? frames[i - 1].num("n") : 0);
+        // The capture time the stripe carries, in the board's clock as the
+        // packet's arrival is: captured first (to the millisecond).
+        EXPECT_GT(f.num("capture"), 0) << "frame " << i;
+        EXPECT_LE(f.num("capture"), f.num("arrived") + 1) << "frame " << i;
         if (f.num("w") == 1280 && !larger) {
             larger = true;  // the decoder followed the new sequence
             seen.clear();
         } else if (i > 0) {
             EXPECT_GT(f.num("seq"), frames[i - 1].num("seq")) << "frame " << i << " out of order";
+            EXPECT_GT(f.num("capture"), frames[i - 1].num("capture")) << "frame " << i;
         }
         EXPECT_TRUE(seen.insert(f.num("seq")).second) << "frame " << f.num("seq") << " repeated";
         if (larger) {

@@ -150,9 +150,11 @@ TEST_F(Capture, StreamsFramesWhoseStripeCarriesSequenceAndTime) {
         EXPECT_EQ(stripe->sequence, buf.sequence);
         EXPECT_GT(static_cast<long long>(stripe->sequence), last_sequence);
         last_sequence = stripe->sequence;
-        EXPECT_EQ(stripe->timestamp_us,
-                  std::uint64_t(buf.timestamp.tv_sec) * 1000000 + buf.timestamp.tv_usec);
-        EXPECT_LE(stripe->timestamp_us, monotonic_us());
+        // The buffer's time to the nearest millisecond.
+        const std::uint64_t stamped_us =
+            std::uint64_t(buf.timestamp.tv_sec) * 1000000 + buf.timestamp.tv_usec;
+        EXPECT_EQ(stripe->timestamp_ms, (stamped_us + 500) / 1000);
+        EXPECT_LE(stamped_us, monotonic_us());
         ASSERT_EQ(queue(buf.index).result, 0);
     }
     EXPECT_GE(board_counter("frames_delivered"), delivered_before + 12);

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <random>
 #include <vector>
 
+#include "process.h"
 #include "test_picture.h"
 
 namespace tavrin_sim {
@@ -33,7 +36,7 @@ TEST_P(StripeRoundTrip, DecodesWhatWasEncodedOverTheTestPicture) {
     TestPicture picture;
     std::mt19937_64 random(width);
     for (int i = 0; i < 5; ++i) {
-        const StripeData data{static_cast<std::uint32_t>(random()), random()};
+        const StripeData data{static_cast<std::uint32_t>(random()), random() >> 24};
         picture.fill(frame.yuyv.data(), width, height, frame.stride(), data.sequence);
         ASSERT_TRUE(stripe_encode_yuyv(frame.yuyv.data(), width, height, frame.stride(), data));
         EXPECT_EQ(stripe_decode_yuyv(frame.yuyv.data(), width, height, frame.stride()), data);
@@ -43,13 +46,102 @@ TEST_P(StripeRoundTrip, DecodesWhatWasEncodedOverTheTestPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StripeRoundTrip,
-                         testing::Values(std::pair{640, 480}, std::pair{800, 600},
-                                         std::pair{1024, 768}, std::pair{1280, 720},
-                                         std::pair{1920, 1080}, std::pair{3840, 2160}),
+                         testing::Values(std::pair{320, 240}, std::pair{640, 480},
+                                         std::pair{800, 600}, std::pair{1024, 768},
+                                         std::pair{1280, 720}, std::pair{1920, 1080},
+                                         std::pair{3840, 2160}),
                          [](const auto &info) {
                              return std::to_string(info.param.first) + "x" +
                                     std::to_string(info.param.second);
                          });
+
+// The 16 x 16 blocks of the stripe that differ between two pictures.
+std::vector<int> changed_cells(const Frame &a, const Frame &b) {
+    const int per_row = a.width / kStripeBlock;
+    std::vector<int> cells;
+    for (int cell = 0; cell < per_row * (stripe_height(a.width) / kStripeBlock); ++cell) {
+        const int x0 = cell % per_row * kStripeBlock, y0 = cell / per_row * kStripeBlock;
+        bool differs = false;
+        for (int y = y0; y < y0 + kStripeBlock; ++y) {
+            for (int x = x0; x < x0 + kStripeBlock; ++x)
+                differs |= a.yuyv[size_t(y) * a.stride() + 2 * size_t(x)] !=
+                           b.yuyv[size_t(y) * b.stride() + 2 * size_t(x)];
+        }
+        if (differs)
+            cells.push_back(cell);
+    }
+    return cells;
+}
+
+struct Step {
+    const char *name;
+    StripeData from, to;
+    std::vector<int> cells;  // the cells that must change, and no others
+};
+
+std::vector<Step> steps() {
+    std::vector<Step> table = {
+        {"first frame", {0, 0}, {1, 0}, {stripe_sequence_cell(0)}},
+        {"sequence wraps", {0xffffffffu, 5}, {0, 5}, {stripe_sequence_cell(31)}},
+        {"time wraps in 40 bits",
+         {7, (std::uint64_t{1} << 40) - 1},
+         {7, std::uint64_t{1} << 40},
+         {stripe_time_cell(39)}},
+        {"one millisecond", {7, 999}, {7, 1000}, {stripe_time_cell(3)}},
+    };
+    // Every bit of both: the step that carries into it changes that bit's
+    // cell alone.
+    for (int bit = 1; bit < kStripeSequenceBits; ++bit) {
+        const std::uint32_t below = (std::uint32_t{1} << bit) - 1;
+        table.push_back({"sequence bit", {below, 3}, {below + 1, 3}, {stripe_sequence_cell(bit)}});
+    }
+    for (int bit = 1; bit < kStripeTimeBits; ++bit) {
+        const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
+        table.push_back({"time bit", {9, below}, {9, below + 1}, {stripe_time_cell(bit)}});
+    }
+    return table;
+}
+
+// The next frame changes one cell for its number and one for each step of
+// its time, so a still picture costs the encoder next to nothing; both
+// frames read back, whatever the bit.
+TEST(Stripe, ANewFrameChangesOnlyTheCellsOfWhatChanged) {
+    for (const Step &step : steps()) {
+        SCOPED_TRACE(testing::Message()
+                     << step.name << ": " << step.from.sequence << "/" << step.from.timestamp_ms
+                     << " -> " << step.to.sequence << "/" << step.to.timestamp_ms);
+        Frame a(640, 480), b(640, 480);
+        ASSERT_TRUE(stripe_encode_yuyv(a.yuyv.data(), 640, 480, a.stride(), step.from));
+        ASSERT_TRUE(stripe_encode_yuyv(b.yuyv.data(), 640, 480, b.stride(), step.to));
+        EXPECT_EQ(changed_cells(a, b), step.cells);
+        const StripeData kept{step.to.sequence,
+                              step.to.timestamp_ms & ((std::uint64_t{1} << 40) - 1)};
+        EXPECT_EQ(stripe_decode_yuyv(a.yuyv.data(), 640, 480, a.stride()), step.from);
+        EXPECT_EQ(stripe_decode_yuyv(b.yuyv.data(), 640, 480, b.stride()), kept);
+    }
+}
+
+// A second of 60 frames a second: the time's steps of 16 and 17 ms change a
+// few cells, not the dozens a plain binary count would.
+TEST(Stripe, ASecondOfFramesChangesAFewCellsEach) {
+    Frame a(1920, 1080), b(1920, 1080);
+    size_t changed = 0;
+    const std::uint64_t start_us = 123456789012;
+    ASSERT_TRUE(
+        stripe_encode_yuyv(a.yuyv.data(), 1920, 1080, a.stride(), {100, (start_us + 500) / 1000}));
+    for (std::uint32_t frame = 1; frame <= 60; ++frame) {
+        const std::uint64_t us = start_us + frame * 1000000 / 60;
+        Frame &now = frame % 2 ? b : a;
+        const Frame &before = frame % 2 ? a : b;
+        ASSERT_TRUE(stripe_encode_yuyv(now.yuyv.data(), 1920, 1080, now.stride(),
+                                       {100 + frame, (us + 500) / 1000}));
+        const size_t cells = changed_cells(before, now).size();
+        EXPECT_LE(cells, 1u + 6u) << "frame " << frame;
+        changed += cells;
+    }
+    EXPECT_LE(changed, 60u * 4);
+    EXPECT_EQ(stripe_height(1920), kStripeBlock);  // one row of macroblocks
+}
 
 TEST(Stripe, SurvivesMildNoiseAndBlur) {
     Frame frame(1280, 720);
@@ -69,20 +161,104 @@ TEST(Stripe, SurvivesMildNoiseAndBlur) {
     EXPECT_EQ(stripe_decode_luma(blurred.data(), 1280, 720, 1280), data);
 }
 
-TEST(Stripe, AFlippedBlockFailsTheCheck) {
-    Frame frame(640, 480);
-    ASSERT_TRUE(stripe_encode_yuyv(frame.yuyv.data(), 640, 480, frame.stride(), {42, 4242}));
-    // Invert the block that carries the lowest sequence bit (bit 31).
-    const int per_row = 640 / kStripeBlock;
-    const int bx = 31 % per_row, by = 31 / per_row;
-    for (int y = 0; y < kStripeBlock; ++y) {
-        for (int x = 0; x < kStripeBlock; ++x) {
-            std::uint8_t &l =
-                frame.yuyv[(size_t(by * kStripeBlock + y) * 640 + bx * kStripeBlock + x) * 2];
-            l = static_cast<std::uint8_t>(251 - l);
+// Through a real H.264 encoder at a starved quantiser (ffmpeg's libx264,
+// P pictures on a moving picture) and back: every frame reads as it was
+// drawn, across the sequence's wrap and a carry through most time bits.
+TEST(Stripe, ReadsBackAfterLossyCoding) {
+    constexpr int kWidth = 640, kHeight = 480, kFrames = 24;
+    const std::string dir = make_temp_dir("tavrin-stripe-");
+    const std::string raw = dir + "/in.yuyv", coded = dir + "/out.h264", gray = dir + "/out.gray";
+    std::vector<StripeData> drawn;
+    {
+        FILE *f = std::fopen(raw.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        Frame frame(kWidth, kHeight);
+        TestPicture picture;
+        for (int i = 0; i < kFrames; ++i) {
+            // Wraps at frame 12; the time crosses 2^31 ms at frame 12 too.
+            const StripeData data{0xfffffff4u + static_cast<std::uint32_t>(i),
+                                  (std::uint64_t{1} << 31) - 12 * 17 + std::uint64_t(i) * 17};
+            picture.fill(frame.yuyv.data(), kWidth, kHeight, frame.stride(),
+                         static_cast<std::uint32_t>(i));
+            ASSERT_TRUE(
+                stripe_encode_yuyv(frame.yuyv.data(), kWidth, kHeight, frame.stride(), data));
+            drawn.push_back(data);
+            ASSERT_EQ(std::fwrite(frame.yuyv.data(), 1, frame.yuyv.size(), f), frame.yuyv.size());
         }
+        std::fclose(f);
     }
-    EXPECT_FALSE(stripe_decode_yuyv(frame.yuyv.data(), 640, 480, frame.stride()).has_value());
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const RunResult encoded = run_command({"/usr/bin/ffmpeg",
+                                           "-v",
+                                           "error",
+                                           "-nostdin",
+                                           "-y",
+                                           "-f",
+                                           "rawvideo",
+                                           "-pix_fmt",
+                                           "yuyv422",
+                                           "-s",
+                                           size,
+                                           "-i",
+                                           raw,
+                                           "-c:v",
+                                           "libx264",
+                                           "-preset",
+                                           "superfast",
+                                           "-qp",
+                                           "44",
+                                           "-g",
+                                           "12",
+                                           "-bf",
+                                           "0",
+                                           "-f",
+                                           "h264",
+                                           coded});
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    const RunResult decoded = run_command({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-y", "-i",
+                                           coded, "-f", "rawvideo", "-pix_fmt", "gray", gray});
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    const std::string pixels = read_file(gray);
+    remove_tree(dir);
+    ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight * kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        const auto *luma =
+            reinterpret_cast<const std::uint8_t *>(pixels.data()) + size_t(i) * kWidth * kHeight;
+        EXPECT_EQ(stripe_decode_luma(luma, kWidth, kHeight, kWidth), drawn[size_t(i)])
+            << "frame " << i;
+    }
+}
+
+// One cell of the sequence whose halves no longer differ (either made grey,
+// or painted like its other half), or a marker cell turned over: the stripe
+// is refused rather than read as another number.
+TEST(Stripe, ADamagedCellIsRefused) {
+    struct Damage {
+        const char *name;
+        int cell;
+        int half;  // 0 left, 1 right
+        std::uint8_t luma;
+    };
+    const int per_row = 640 / kStripeBlock;
+    for (const Damage &d : {Damage{"grey left half", stripe_sequence_cell(0), 0, 128},
+                            Damage{"grey right half", stripe_time_cell(20), 1, 128},
+                            Damage{"white left half", stripe_sequence_cell(5), 0, 235},
+                            Damage{"black left half", stripe_time_cell(0), 0, 16},
+                            Damage{"marker turned over", 1, 0, 235}}) {
+        SCOPED_TRACE(d.name);
+        Frame frame(640, 480);
+        // Bit 0 of the sequence and of the time are 1 here (Gray 1), bit 5
+        // of the sequence and bit 20 of the time are 0.
+        ASSERT_TRUE(stripe_encode_yuyv(frame.yuyv.data(), 640, 480, frame.stride(), {1, 1}));
+        ASSERT_TRUE(stripe_decode_yuyv(frame.yuyv.data(), 640, 480, frame.stride()).has_value());
+        const int bx = d.cell % per_row * kStripeBlock + d.half * kStripeBlock / 2;
+        const int by = d.cell / per_row * kStripeBlock;
+        for (int y = by; y < by + kStripeBlock; ++y) {
+            for (int x = bx; x < bx + kStripeBlock / 2; ++x)
+                frame.yuyv[size_t(y) * frame.stride() + 2 * size_t(x)] = d.luma;
+        }
+        EXPECT_FALSE(stripe_decode_yuyv(frame.yuyv.data(), 640, 480, frame.stride()).has_value());
+    }
 }
 
 TEST(Stripe, PlainPicturesHaveNoStripe) {
@@ -90,6 +266,9 @@ TEST(Stripe, PlainPicturesHaveNoStripe) {
         std::vector<std::uint8_t> luma(640 * 480, level);
         EXPECT_FALSE(stripe_decode_luma(luma.data(), 640, 480, 640).has_value()) << int(level);
     }
+    Frame bars(640, 480);
+    TestPicture().fill(bars.yuyv.data(), 640, 480, bars.stride(), 3);
+    EXPECT_FALSE(stripe_decode_yuyv(bars.yuyv.data(), 640, 480, bars.stride()).has_value());
 }
 
 TEST(Stripe, TooSmallPicturesAreRefused) {
@@ -97,9 +276,9 @@ TEST(Stripe, TooSmallPicturesAreRefused) {
     EXPECT_EQ(stripe_height(64), 0);
     EXPECT_FALSE(stripe_encode_yuyv(narrow.yuyv.data(), 64, 480, narrow.stride(), {1, 1}));
     EXPECT_FALSE(stripe_decode_yuyv(narrow.yuyv.data(), 64, 480, narrow.stride()).has_value());
-    Frame flat(640, 32);
-    EXPECT_EQ(stripe_height(640), 64);
-    EXPECT_FALSE(stripe_encode_yuyv(flat.yuyv.data(), 640, 32, flat.stride(), {1, 1}));
+    Frame flat(640, 16);
+    EXPECT_EQ(stripe_height(640), 32);
+    EXPECT_FALSE(stripe_encode_yuyv(flat.yuyv.data(), 640, 16, flat.stride(), {1, 1}));
 }
 
 TEST(Stripe, CoversOnlyTheTopRows) {

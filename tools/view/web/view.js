@@ -195,7 +195,7 @@ async function reportFrame(frame, times, decodedAt) {
   report({
     kind: 'frame', n: times.number, key: times.key, w, h, behind: video.behind,
     seq: stripe ? stripe.sequence : -1,
-    capture: stripe ? Number(stripe.timestampUs) / 1000 : null,
+    capture: stripe ? stripe.timestampMs : null,
     arrived: times.arrived, page: serverTime(times.pageAt), decoded: serverTime(decodedAt),
   });
 }
