@@ -266,14 +266,20 @@ class FaultSweep : public ::testing::Test {
         } else if (row.trigger == Trigger::Keyframe) {
             ASSERT_EQ(ask("request_keyframe"), "ok");
         } else {
-            const long long failures = stat("failures");
             ASSERT_EQ(ask("stop_video"), "ok");
-            const uint64_t before = packets();
+            // Counted after the stop, whose own tear-down may have failed.
+            const long long failures = stat("failures");
             ASSERT_EQ(ask("start_video"), "ok");
-            // The new cycle got as far as streaming or failing: a stop
-            // before it made its encoder channel would call nothing of the
-            // channel's tear-down.
-            wait_until([&] { return packets() > before || failures_now() > failures; }, 10000);
+            // The new cycle got as far as an encoder channel taking frames,
+            // or failed: a stop before it made its channel would call
+            // nothing of the channel's tear-down. (Packets are no sign: the
+            // last ones of the old cycle may still be on their way.)
+            wait_until(
+                [&] {
+                    return json_number(board_->rockit_status(), "channels_receiving") > 0 ||
+                           failures_now() > failures;
+                },
+                10000);
         }
     }
 
