@@ -73,7 +73,7 @@ int connect_ctrl_client(const char *path) {
     return 0;
 }
 
-void start_ctrl_loop(void) {
+int start_ctrl_loop(void) {
     ctrl_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (ctrl_wake_fd < 0) {
         perror("Failed to create the ctrl_thread's wake-up");
@@ -89,6 +89,7 @@ void start_ctrl_loop(void) {
         errno = rc;
         perror("Failed to create ctrl_thread");
     }
+    return rc;
 }
 
 void stop_ctrl_loop(void) {

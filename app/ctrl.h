@@ -9,7 +9,8 @@
 extern std::atomic<int> ctrl_client_fd;
 
 int connect_ctrl_client(const char *path);
-void start_ctrl_loop(void);
+// Starts the control thread; 0, or the error of its creation.
+int start_ctrl_loop(void);
 // Shuts the connection down; requests read from then on are not acted on.
 void stop_ctrl_loop(void);
 

@@ -83,7 +83,12 @@ static int service_mode(void) {
         puts("can not connect to ctrl server");
         return -1;
     }
-    start_ctrl_loop();
+    // Without its control thread the process would take no request and
+    // never notice the device manager going: it would hold the devices as
+    // an orphan. Start-up fails instead.
+    if (start_ctrl_loop() != 0) {
+        return -1;
+    }
 
     puts("creating screen_thread");
     pthread_t screen_thread;

@@ -1,5 +1,5 @@
-// Threads of the video pipeline that cannot be created (a thread limit, no
-// memory for a stack: pthread_create fails with EAGAIN). The fault strikes
+// Threads that cannot be created (a thread limit, no memory for a stack:
+// pthread_create fails with EAGAIN). The fault strikes
 // the Nth creation of a thread by the product after the first SKIP; at
 // start-up the product creates the control thread, the UI thread, the
 // signal-detection thread and then the streaming thread, in that order.
@@ -16,12 +16,13 @@ const char kCannotStart[] = "cannot start the streaming thread: Resource tempora
 
 class VideoThreads : public ::testing::Test {
    protected:
-    void start(const std::vector<std::string> &fault = {}) {
+    // `connected`: wait for both connections of the product.
+    void start(const std::vector<std::string> &fault = {}, bool connected = true) {
         if (!fault.empty()) {
             // Set before the product starts: it applies from its first call.
             ASSERT_EQ(board_.sim("fail", fault).status, 0);
         }
-        board_.start();
+        board_.start(connected);
     }
     std::string ask(const std::string &action) {
         ++seq_;
@@ -93,6 +94,18 @@ TEST_F(VideoThreads, DetectionThreadThatCannotBeCreatedFailsStartUp) {
         << out;
     EXPECT_NE(out.find("Error initializing video"), std::string::npos) << out;
     EXPECT_TRUE(board_.peer().ctrl_eof(5000));
+}
+
+// Without its control thread the process would take no request and never
+// notice the device manager going: start-up fails with an error status.
+TEST_F(VideoThreads, ControlThreadThatCannotBeCreatedFailsStartUp) {
+    start({"pthread_create", "EAGAIN", "1"}, false);
+    auto status = board_.proc().wait(20000);
+    ASSERT_TRUE(status) << "still running\n" << output();
+    EXPECT_EQ(*status, 255) << output();
+    EXPECT_NE(output().find("Failed to create ctrl_thread: Resource temporarily unavailable"),
+              std::string::npos)
+        << output();
 }
 
 }  // namespace
