@@ -13,9 +13,11 @@
 //
 // Targets: rolling on bars, largest packet at most 3 x the median and p99
 // link delay (paced) at most one frame period (16.7 ms); on_request on desktop, at
-// most 5 % of periodic's bit rate on the same picture. The simulator's
-// frame stripe changes in every frame; its own cost is measured on the
-// `still` picture (on request) and shown beside that share.
+// most 5 % of periodic's bit rate on the same picture. On the `still`
+// picture (on request) nothing but the simulator's frame stripe changes: its
+// bit rate is the encoder's cost of a picture that stands still (slice
+// headers and skipped macroblocks, every frame) with the stripe's few cells
+// a frame; the desktop's own content costs what the desktop adds to it.
 //
 // Usage: refresh_modes_bench [--warmup S] [--window S] [--only PICTURE/MODE]
 #include <signal.h>
@@ -309,7 +311,7 @@ int main(int argc, char **argv) {
             print_row(results.back());
         }
     }
-    // What the frame stripe alone costs: the simulator's, not the desktop's.
+    // What a picture that stands still but for the frame stripe costs.
     if (opt.only.empty() || opt.only == "still/on_request") {
         results.push_back(run_mode("still", "on_request", opt));
         print_row(results.back());
@@ -336,11 +338,12 @@ int main(int argc, char **argv) {
         printf("on_request on desktop: %.1f %% of periodic's bit rate (target <= 5 %%): %s\n",
                share, met ? "met" : "MISSED");
         failed |= !met;
-        if (const Result *stripe = find(results, "still", "on_request")) {
+        if (const Result *still = find(results, "still", "on_request")) {
             printf(
-                "  without the simulator's frame stripe (the still picture's %.0f kbit/s): "
-                "%.1f %%\n",
-                stripe->kbps, (on_request->kbps - stripe->kbps) / periodic->kbps * 100);
+                "  of which the still picture with its frame stripe (%.0f kbit/s, %.0f B a "
+                "packet): %.1f %%; the desktop's own content: %.1f %%\n",
+                still->kbps, still->median_size, still->kbps / periodic->kbps * 100,
+                (on_request->kbps - still->kbps) / periodic->kbps * 100);
         }
     }
     return failed ? 1 : 0;
