@@ -110,14 +110,15 @@ TEST(Stripe, ANewFrameChangesOnlyTheCellsOfWhatChanged) {
         SCOPED_TRACE(testing::Message()
                      << step.name << ": " << step.from.sequence << "/" << step.from.timestamp_ms
                      << " -> " << step.to.sequence << "/" << step.to.timestamp_ms);
-        Frame a(640, 480), b(640, 480);
-        ASSERT_TRUE(stripe_encode_yuyv(a.yuyv.data(), 640, 480, a.stride(), step.from));
-        ASSERT_TRUE(stripe_encode_yuyv(b.yuyv.data(), 640, 480, b.stride(), step.to));
+        // Four rows of cells at this width.
+        Frame a(320, 240), b(320, 240);
+        ASSERT_TRUE(stripe_encode_yuyv(a.yuyv.data(), 320, 240, a.stride(), step.from));
+        ASSERT_TRUE(stripe_encode_yuyv(b.yuyv.data(), 320, 240, b.stride(), step.to));
         EXPECT_EQ(changed_cells(a, b), step.cells);
         const StripeData kept{step.to.sequence,
                               step.to.timestamp_ms & ((std::uint64_t{1} << 40) - 1)};
-        EXPECT_EQ(stripe_decode_yuyv(a.yuyv.data(), 640, 480, a.stride()), step.from);
-        EXPECT_EQ(stripe_decode_yuyv(b.yuyv.data(), 640, 480, b.stride()), kept);
+        EXPECT_EQ(stripe_decode_yuyv(a.yuyv.data(), 320, 240, a.stride()), step.from);
+        EXPECT_EQ(stripe_decode_yuyv(b.yuyv.data(), 320, 240, b.stride()), kept);
     }
 }
 
