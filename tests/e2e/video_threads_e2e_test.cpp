@@ -79,6 +79,24 @@ TEST_F(VideoThreads, StartThatCannotCreateItsThreadIsAnsweredWithTheError) {
     EXPECT_EQ(board_.stop(SIGTERM), 0);
 }
 
+// A restart (here for a new quality factor) whose new thread cannot be
+// created leaves streaming wanted: it is tried again likewise.
+TEST_F(VideoThreads, RestartThatCannotCreateItsThreadIsRetried) {
+    start();
+    ASSERT_TRUE(streams()) << output();
+    ASSERT_EQ(board_.sim("fail", {"pthread_create", "EAGAIN", "2"}).status, 0);
+    ++seq_;
+    auto reply =
+        board_.peer().request(R"({"action": "set_video_quality_factor", "seq": )" +
+                                  std::to_string(seq_) + R"(, "params": {"quality_factor": 0.5}})",
+                              seq_, 15000);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(board_.proc().wait_out("streaming thread started after 2 failures", 20000))
+        << output();
+    EXPECT_TRUE(streams()) << output();
+    EXPECT_EQ(board_.stop(SIGTERM), 0);
+}
+
 // Without its signal-detection thread the process could never follow the
 // input: start-up fails with an error status after saying why, instead of
 // running on without it.
