@@ -338,6 +338,14 @@ int main(int argc, char **argv) {
         printf("on_request on desktop: %.1f %% of periodic's bit rate (target <= 5 %%): %s\n",
                share, met ? "met" : "MISSED");
         failed |= !met;
+        // Frames the capture drops on a busy machine lower both rates; the
+        // mean packet (one a frame) does not depend on how many came.
+        const double on_request_mean =
+            on_request->kbps * 1000 / 8 * opt.window_s / static_cast<double>(on_request->packets);
+        const double periodic_mean =
+            periodic->kbps * 1000 / 8 * opt.window_s / static_cast<double>(periodic->packets);
+        printf("  a frame's mean packet: %.0f B against %.0f B, %.1f %%\n", on_request_mean,
+               periodic_mean, on_request_mean / periodic_mean * 100);
         if (const Result *still = find(results, "still", "on_request")) {
             printf(
                 "  of which the still picture with its frame stripe (%.0f kbit/s, %.0f B a "
