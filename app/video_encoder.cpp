@@ -32,9 +32,19 @@ enum {
 };
 
 // Keyframes cost many times a predicted picture: however often they are
-// asked for, the encoder makes at most one in this interval; a request
-// within it is carried out when the interval has passed.
+// asked for, the encoder is asked for at most one in this interval; a
+// request within it is carried out when the interval has passed, unless a
+// keyframe of a picture taken after the request went out meanwhile.
 static const uint64_t IDR_MIN_INTERVAL_US = 250000;
+// Nor do requests that keep coming take the stream above the channel's
+// maximum bit rate: their keyframes may use half the room that the last
+// second's packets leave under it. The next one waits, from the last
+// keyframe asked for or sent (the group's own answer requests too), twice
+// the time that room takes to pay for a keyframe as large as the last one,
+// and this at most (no room at all: the picture alone takes the whole
+// rate). A request this long after the one before it (a first viewer) is
+// carried out at once.
+static const uint64_t IDR_MAX_INTERVAL_US = 2000000;
 
 static void *venc_read_stream(void *arg);
 
@@ -48,9 +58,16 @@ static bool channel_created = false;
 // Keyframe requests from the control thread, the encoder read thread and
 // the streaming thread.
 static std::mutex idr_mutex;
+static uint64_t last_request_us = 0;  // the latest request that came
+static bool request_seen = false;     // last_request_us is valid
 static uint64_t last_idr_request_us = 0;
-static bool idr_request_sent = false;  // last_idr_request_us is valid
+static uint64_t last_idr_us = 0;  // the latest keyframe asked for or sent
 static bool idr_pending = false;
+static uint64_t idr_pending_since_us = 0;
+// The running channel's maximum in bytes a second; the size of its latest
+// keyframe sent (0: none yet).
+static uint64_t channel_max_bytes = 0;
+static uint32_t last_idr_bytes = 0;
 
 static pthread_t venc_read_thread;
 static bool venc_read_thread_started = false;
@@ -147,6 +164,11 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
     VENC_CHN_ATTR_S attr;
     VideoRefresh refresh = video_refresh();
     populate_venc_attr(&attr, bitrate, max_bitrate, width, height, rate, refresh);
+    {
+        std::lock_guard<std::mutex> lock(idr_mutex);
+        channel_max_bytes = (uint64_t)max_bitrate * 1000 / 8;
+        last_idr_bytes = 0;
+    }
     int ret = create_channel(&attr);
     if (ret != 0) {
         LOG_MPI_ERR("error RK_MPI_VENC_CreateChn, %d", ret);
@@ -180,8 +202,8 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
 // With idr_mutex held.
 static int send_idr_request_locked(uint64_t now) {
     idr_pending = false;
-    idr_request_sent = true;
     last_idr_request_us = now;
+    last_idr_us = now;
     // A channel torn down meanwhile answers with an error and no harm done.
     int ret = RK_MPI_VENC_RequestIDR(VENC_CHANNEL, RK_TRUE);
     if (ret != 0) {
@@ -191,14 +213,38 @@ static int send_idr_request_locked(uint64_t now) {
     return ret;
 }
 
+// Whether a keyframe may be asked for at `now`, while requests keep
+// coming. With idr_mutex held.
+static bool idr_due_locked(uint64_t now) {
+    if (now - last_idr_request_us < IDR_MIN_INTERVAL_US) {
+        return false;
+    }
+    // A keyframe sent on the read thread may be newer than `now`.
+    uint64_t since = now > last_idr_us ? now - last_idr_us : 0;
+    if (since >= IDR_MAX_INTERVAL_US) {
+        return true;
+    }
+    uint64_t sent = video_stats_last_second_bytes();
+    if (sent >= channel_max_bytes) {
+        return false;
+    }
+    return since >= (uint64_t)last_idr_bytes * 2 * 1000000 / (channel_max_bytes - sent);
+}
+
 int venc_request_idr(void) {
     if (!venc_running) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(idr_mutex);
     uint64_t now = monotonic_us();
-    if (idr_request_sent && now - last_idr_request_us < IDR_MIN_INTERVAL_US) {
-        idr_pending = true;
+    bool first = !request_seen || now - last_request_us >= IDR_MAX_INTERVAL_US;
+    request_seen = true;
+    last_request_us = now;
+    if (!first && !idr_due_locked(now)) {
+        if (!idr_pending) {
+            idr_pending = true;
+            idr_pending_since_us = now;
+        }
         return 0;
     }
     return send_idr_request_locked(now);
@@ -210,7 +256,7 @@ void venc_send_pending_idr(void) {
         return;
     }
     uint64_t now = monotonic_us();
-    if (now - last_idr_request_us >= IDR_MIN_INTERVAL_US) {
+    if (idr_due_locked(now)) {
         send_idr_request_locked(now);
     }
 }
@@ -278,6 +324,17 @@ static void end_drop_burst(const char *how) {
     oversize_idr_due_us = 0;
 }
 
+// A keyframe went out: it answers the requests made before its picture was
+// taken.
+static void idr_sent(const VENC_PACK_S *pack) {
+    std::lock_guard<std::mutex> lock(idr_mutex);
+    last_idr_bytes = pack->u32Len;
+    last_idr_us = monotonic_us();
+    if (idr_pending && pack->u64PTS >= idr_pending_since_us) {
+        idr_pending = false;
+    }
+}
+
 static Backoff no_address_log;
 
 static void forward_packet(const VENC_PACK_S *pack) {
@@ -311,6 +368,9 @@ static void forward_packet(const VENC_PACK_S *pack) {
         return;
     }
     video_stats_packet(pack->u32Len, idr, pack->u64PTS);
+    if (idr) {
+        idr_sent(pack);
+    }
     end_drop_burst("resumed on a keyframe");
 }
 

@@ -149,3 +149,17 @@ void video_stats_read(VideoStats *stats) {
     stats->encode_ms_median = percentile_ms(encode, encode_count, 0.5);
     stats->encode_ms_p95 = percentile_ms(encode, encode_count, 0.95);
 }
+
+uint64_t video_stats_last_second_bytes(void) {
+    uint64_t window_bytes = 0;
+    std::lock_guard<std::mutex> lock(ring_mutex);
+    uint64_t now = monotonic_us();
+    for (unsigned i = 0; i < ring_count; i++) {
+        const PacketRecord &r = ring[(ring_next + RING_SIZE - 1 - i) % RING_SIZE];
+        if (now - r.sent_us >= WINDOW_US) {
+            break;
+        }
+        window_bytes += r.len;
+    }
+    return window_bytes;
+}
