@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "board.h"
 #include "video_support.h"
@@ -32,67 +34,133 @@ TEST(VideoLimits, InputTooLargeToCaptureIsReportedOutOfRangeWithItsSize) {
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
 
-// However fast keyframes are asked for, the encoder makes at most one in
-// 250 ms (15 input frames at 60 per second, besides the group's own every
-// 60), every request is answered, and the stream grows little: side by
-// side with a second of stream before the flood, a second of it during the
-// flood takes at most half as much again (a keyframe for every frame takes
-// several times as much). Time is counted in the input's frames, which the
-// board produces at the input's rate however slowly the process runs.
-TEST(VideoLimits, KeyframeRequestFloodIsCoalesced) {
+// A flood of keyframe requests, as a device manager gone wrong sends them:
+// one for every packet it receives (60 a second), or each as soon as the
+// last is answered (thousands a second). Every request is answered; the
+// encoder makes at most one keyframe in 250 ms (15 input frames, besides
+// the group's own every 60); the stream decodes; and the bytes the device
+// manager receives over three seconds of the flood stay within the
+// channel's maximum bit rate. The picture is the still desktop, whose
+// keyframes cost many times its predicted pictures, at the lowest quality:
+// 640x480 then has a bit rate of 100 kbit/s and a maximum of 200, which a
+// keyframe every 250 ms would more than double. The channel makes keyframes
+// on request only, so that those the requests cost are all there is to
+// count (a group's own every second would make a window of a few seconds
+// hold one more or one less of them). Time is counted in the input's
+// frames, which the board produces at the input's rate however slowly the
+// process runs; the flood's first second is left out of the window, as the
+// rate control may still spend there what it saved before.
+struct FloodCase {
+    const char *name;
+    bool per_packet;  // else back to back
+};
+
+void PrintTo(const FloodCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class KeyframeFlood : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(KeyframeFlood, IsCoalescedAndKeepsWithinTheChannelsMaximum) {
+    constexpr double kRate = 60000.0 / 1001.0;  // 640x480p60, input frames a second
+    constexpr long long kSettleFrames = 60;     // left out of the window
+    constexpr long long kFloodFrames = 240;     // settling and window
+    constexpr double kMaxKbps = 200;
     Board board;
     const std::string stream = board.root() + "/stream.h264";
     board.peer().start_video_recording(stream);
     board.start();
+    ASSERT_EQ(board.sim("picture", {"desktop"}).status, 0);
     auto packets = [&] { return board.peer().video_stats().packets; };
-    auto input_frames = [&] {
-        return board.sim_counter("frames_produced") + board.sim_counter("frames_dropped");
-    };
-    ASSERT_TRUE(wait_until([&] { return packets() >= 10; }, 20000));
-    // A second of stream without requests.
-    const uint64_t quiet_first = packets();
-    const long long quiet_from = input_frames();
-    ASSERT_TRUE(wait_until([&] { return packets() >= quiet_first + 60; }, 20000));
+    auto bytes = [&] { return board.peer().video_stats().bytes; };
+    // The answer comes once the stream has restarted at the new quality.
+    auto reply = board.peer().request(
+        R"({"action": "set_video_refresh", "seq": 0, "params": {"mode": "on_request"}})", 0, 15000);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(*reply, R"({"seq": 0})");
+    reply = board.peer().request(
+        R"({"action": "set_video_quality_factor", "seq": 0, "params": {"quality_factor": 0}})", 0,
+        15000);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(*reply, R"({"seq": 0})");
+    const uint64_t restarted = packets();
+    ASSERT_TRUE(wait_until([&] { return packets() >= restarted + 60; }, 20000));
+
+    // The input's frame count, read beside the flood: asking the board
+    // takes a program run, far longer than a request.
+    std::atomic<long long> input_frames{-1};
+    std::atomic<bool> flooding{true};
+    std::thread counter([&] {
+        while (flooding) {
+            const std::string stats = board.sim("stats").out;
+            input_frames =
+                json_number(stats, "frames_produced") + json_number(stats, "frames_dropped");
+        }
+    });
+    ASSERT_TRUE(wait_until([&] { return input_frames >= 0; }, 10000));
     const uint64_t first = packets();
-    const long long flood_from = input_frames();
-    // Then requests without pause until 60 more packets have gone out.
+    const long long flood_from = input_frames;
+    long long window_from = -1;
+    uint64_t window_bytes = 0;
     int asked = 0;
-    while (packets() < first + 60 && asked < 100000) {
+    bool answered = true;
+    while (input_frames < flood_from + kFloodFrames && answered) {
+        if (window_from < 0 && input_frames >= flood_from + kSettleFrames) {
+            window_from = input_frames;
+            window_bytes = bytes();
+        }
         ++asked;
         const std::string request =
             R"({"action": "request_keyframe", "seq": )" + std::to_string(asked) + "}";
-        auto reply = board.peer().request(request, asked, 15000);
-        ASSERT_TRUE(reply) << "request " << asked << " got no reply";
-        ASSERT_EQ(*reply, R"({"seq": )" + std::to_string(asked) + "}");
+        reply = board.peer().request(request, asked, 15000);
+        answered = reply && *reply == R"({"seq": )" + std::to_string(asked) + "}";
+        if (GetParam().per_packet) {
+            const uint64_t asked_at = packets();
+            answered = answered && wait_until([&] { return packets() > asked_at; }, 10000);
+        }
     }
+    const long long window_to = input_frames;
+    window_bytes = bytes() - window_bytes;
     const uint64_t last = packets();
-    const long long flood_to = input_frames();
+    flooding = false;
+    counter.join();
+    ASSERT_TRUE(answered) << "request " << asked << " was not answered, or no packet followed";
     ASSERT_EQ(board.stop(SIGTERM), 0);
-    ASSERT_GE(asked, 60) << "the requests were not a flood";
+    const long long flood_frames = window_to - flood_from;
+    // Over twice as many as keyframes may be made.
+    ASSERT_GE(asked, 2 * (flood_frames / 15 + 3)) << "the requests were not a flood";
 
     const std::vector<std::string> all =
         recorded_packets(stream, board.peer().video_packet_sizes());
     ASSERT_GE(all.size(), last);
-    auto bytes = [&](uint64_t from, uint64_t to) {
-        uint64_t n = 0;
-        for (uint64_t i = from; i < to; ++i) {
-            n += all[i].size();
-        }
-        return (double)n;
-    };
     int keyframes = 0;
     for (uint64_t i = first; i < last; ++i) {
         keyframes += starts_with_sps(all[i]) ? 1 : 0;
     }
-    const long long flood_frames = flood_to - flood_from;
-    // One to spare at each end of the count, and the group's own.
-    EXPECT_LE(keyframes, flood_frames / 15 + 3) << keyframes << " keyframes in " << flood_frames
+    // One to spare at each end of the count.
+    EXPECT_LE(keyframes, flood_frames / 15 + 2) << keyframes << " keyframes in " << flood_frames
                                                 << " input frames, " << asked << " requests";
-    const double quiet_rate = bytes(quiet_first, first) / (double)(flood_from - quiet_from);
-    const double flood_rate = bytes(first, last) / (double)flood_frames;
-    EXPECT_LE(flood_rate, 1.5 * quiet_rate)
-        << flood_rate << " bytes per input frame in the flood, " << quiet_rate << " before";
+
+    // The channel the flood ran on has the maximum the quality gives.
+    const std::vector<std::string> settings = encoder_settings(stream);
+    ASSERT_FALSE(settings.empty());
+    EXPECT_NE(settings.back().find(" vbv_maxrate=200 "), std::string::npos) << settings.back();
+    const double kbps =
+        (double)window_bytes * 8 / 1000 / ((double)(window_to - window_from) / kRate);
+    EXPECT_LE(kbps, kMaxKbps) << kbps << " kbit/s over " << window_to - window_from
+                              << " input frames, " << asked << " requests, " << keyframes
+                              << " keyframes";
+
+    const DecodeReport report = decode_report(stream);
+    EXPECT_EQ(report.reference_gaps, 0);
+    EXPECT_EQ(report.errors, "");
+    EXPECT_GE(probe_stream(stream).frames, (int)last);
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, KeyframeFlood,
+                         ::testing::Values(FloodCase{"OnePerPacket", true},
+                                           FloodCase{"BackToBack", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A failed wait for the receiver's events is retried: later input changes
 // are still followed.
