@@ -214,13 +214,12 @@ static int send_idr_request_locked(uint64_t now) {
 }
 
 // Whether a keyframe may be asked for at `now`, while requests keep
-// coming. With idr_mutex held.
+// coming. With idr_mutex held, `now` read under it.
 static bool idr_due_locked(uint64_t now) {
     if (now - last_idr_request_us < IDR_MIN_INTERVAL_US) {
         return false;
     }
-    // A keyframe sent on the read thread may be newer than `now`.
-    uint64_t since = now > last_idr_us ? now - last_idr_us : 0;
+    uint64_t since = now - last_idr_us;
     if (since >= IDR_MAX_INTERVAL_US) {
         return true;
     }
@@ -329,7 +328,7 @@ static void end_drop_burst(const char *how) {
 static void idr_sent(const VENC_PACK_S *pack) {
     std::lock_guard<std::mutex> lock(idr_mutex);
     last_idr_bytes = pack->u32Len;
-    last_idr_us = monotonic_us();
+    last_idr_us = monotonic_us();  // read under the lock, as every `now`
     if (idr_pending && pack->u64PTS >= idr_pending_since_us) {
         idr_pending = false;
     }
