@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Glass to glass: from the moment a frame is ready in the simulated capture
-# device (the time in its stripe) to the moment Chromium's decoder hands the
-# frame out, with the parts in between:
+# device (the time in its stripe, to the millisecond) to the moment
+# Chromium's decoder hands the frame out, with the parts in between:
 #   capture -> packet  until tavrin-view has the packet from the video socket
 #                      (capture, conversion, encoding, socket)
 #   packet -> page     tavrin-view's queue, the WebSocket and the page's
