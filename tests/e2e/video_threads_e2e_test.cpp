@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <string>
 
 #include "board.h"
@@ -95,6 +96,39 @@ TEST_F(VideoThreads, RestartThatCannotCreateItsThreadIsRetried) {
         << output();
     EXPECT_TRUE(streams()) << output();
     EXPECT_EQ(board_.stop(SIGTERM), 0);
+}
+
+// Each thread a capture cycle creates failing in turn (the streaming
+// thread, the media library's encoder threads, the packet reader): the
+// process stays up and streams again by itself, until the failing creation
+// is past the cycle's last.
+TEST_F(VideoThreads, EachThreadOfACycleFailingInTurnIsSurvived) {
+    // The stand-in's encoder (libx264) leaks what it had allocated when it
+    // cannot create its threads: its leak, not the product's.
+    const std::string suppressions = board_.root() + "/lsan.supp";
+    FILE *f = std::fopen(suppressions.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("leak:libx264.so\n", f);
+    std::fclose(f);
+    board_.add_env("LSAN_OPTIONS=suppressions=" + suppressions);
+    start();
+    ASSERT_TRUE(streams()) << output();
+    for (int skip = 0;; ++skip) {
+        ASSERT_LT(skip, 20) << "the fault still strikes";
+        ASSERT_TRUE(ask_ok("stop_video"));
+        const long long struck = board_.sim_counter("faults_injected");
+        ASSERT_EQ(
+            board_.sim("fail", {"pthread_create@" + std::to_string(skip), "EAGAIN", "1"}).status,
+            0);
+        ask("start_video");  // the streaming thread's own failure is answered with the error
+        ASSERT_TRUE(streams()) << "thread creation " << skip + 1 << " of the cycle failing\n"
+                               << output();
+        if (board_.sim_counter("faults_injected") == struck) {
+            ASSERT_EQ(board_.sim("fail", {"pthread_create", "EAGAIN", "0"}).status, 0);
+            break;
+        }
+    }
+    EXPECT_EQ(board_.stop(SIGTERM), 0) << board_.proc().err();
 }
 
 // Without its signal-detection thread the process could never follow the

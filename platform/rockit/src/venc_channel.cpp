@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 // x264.h needs the fixed-width types declared first.
 #include <stdint.h>
@@ -275,10 +276,16 @@ uint32_t VencChannel::open() {
         taken_.push_back(false);
         free_streams_.push_back(static_cast<int>(i));
     }
-    worker_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "rockit-venc");
-        run();
-    });
+    // A C library reports a thread it cannot create (a thread limit) with
+    // its status code; it never throws into its caller.
+    try {
+        worker_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "rockit-venc");
+            run();
+        });
+    } catch (const std::system_error &) {
+        return RK_ERR_VENC_NOMEM;
+    }
     return 0;
 }
 
