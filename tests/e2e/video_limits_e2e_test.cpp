@@ -127,8 +127,9 @@ TEST_P(KeyframeFlood, IsCoalescedAndKeepsWithinTheChannelsMaximum) {
     ASSERT_TRUE(answered) << "request " << asked << " was not answered, or no packet followed";
     ASSERT_EQ(board.stop(SIGTERM), 0);
     const long long flood_frames = window_to - flood_from;
-    // Over twice as many as keyframes may be made.
-    ASSERT_GE(asked, 2 * (flood_frames / 15 + 3)) << "the requests were not a flood";
+    // More than keyframes may be made, even where the process runs many
+    // times slower (under a processor emulator) and so sends fewer packets.
+    ASSERT_GE(asked, flood_frames / 15 + 3) << "the requests were not a flood";
 
     const std::vector<std::string> all =
         recorded_packets(stream, board.peer().video_packet_sizes());
