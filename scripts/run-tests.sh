@@ -53,7 +53,8 @@ run_ctest() {
   rm -rf "$tree/test-reports"
   "$@" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
-  tests=$(grep -Eo 'tests failed out of [0-9]+' "$log" | grep -Eo '[0-9]+$' || echo 0)
+  # A command may run ctest more than once: each run's total counts.
+  tests=$(grep -Eo 'tests failed out of [0-9]+' "$log" | grep -Eo '[0-9]+$' | awk '{ n += $1 } END { print n + 0 }')
   for report in "$tree"/test-reports/*.json; do
     [[ -e $report ]] || continue
     n=$(grep -m1 -Eo '"tests": [0-9]+' "$report" | grep -Eo '[0-9]+$')
@@ -64,7 +65,9 @@ run_ctest() {
 }
 
 # Line tables are all the sanitizers' reports need to name file and line,
-# and compile in much less time than full debug information.
+# and compile in much less time than full debug information. The sanitizer
+# and fuzz trees are built by clang, as the normal tree is: it compiles
+# them in two thirds of GCC's time.
 debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 stage "tests (build)"
@@ -75,7 +78,7 @@ run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" --
 # programs (labels e2e and tsan) are only peers of the product, so the normal
 # tree's programs run against each sanitizer tree's product and simulator.
 stage "AddressSanitizer + UndefinedBehaviorSanitizer: build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=address,undefined \
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=address,undefined \
   -DTAVRIN_BENCH=OFF -DTAVRIN_TEST_WHOLE_PROGRAMS=ON >/dev/null
 cmake --build build-asan -j "$jobs" --target tests_unit tests_sim e2e_programs
 stage "AddressSanitizer + UndefinedBehaviorSanitizer: tests"
@@ -86,7 +89,7 @@ TAVRIN_TEST_BIN_DIR="$PWD/build-asan/bin" run_ctest build ctest --test-dir build
 unset ASAN_OPTIONS
 
 stage "ThreadSanitizer: build"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=thread \
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=thread \
   -DTAVRIN_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target e2e_programs
 stage "ThreadSanitizer: tests"
