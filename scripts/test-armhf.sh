@@ -13,10 +13,21 @@ jobs=$(nproc)
 # information, which takes about a third less to compile than make
 # build-arm's, and only the programs the tests run. Under the emulator a
 # process is slow to start, so unit and sim programs run whole (see
-# tests/CMakeLists.txt). --build-only stops after the build.
+# tests/CMakeLists.txt).
+#
+# The end-to-end programs are only the device manager's side of the board:
+# as in the sanitizer stages, the host tree's programs (build/) run against
+# this tree's product and simulator, which the kernel starts under the
+# emulator. The ARM code under test is the same; the peers no longer pay
+# for the emulator, nor the build for a second copy of them. --build-only
+# stops after the build.
 BUILD_TYPE=Release ARM_CMAKE_FLAGS="-DTAVRIN_BENCH=OFF -DCMAKE_C_FLAGS_RELEASE=-O1 -DCMAKE_CXX_FLAGS_RELEASE=-O1
   -DTAVRIN_TEST_WHOLE_PROGRAMS=ON" \
-  scripts/build-arm.sh --target tests_unit tests_sim tests_e2e tests_tsan
+  scripts/build-arm.sh --target tests_unit tests_sim e2e_programs
+if [[ ! -e build/build.ninja ]]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fi
+cmake --build build -j "$jobs" --target tests_e2e tests_tsan
 if [[ ${1:-} == --build-only ]]; then
   exit 0
 fi
@@ -49,14 +60,14 @@ if ! arm_runs; then
   register_binfmt || true
 fi
 
-labels='unit|sim|e2e|tsan'
-if arm_runs; then
-  echo "ARM programs run through binfmt_misc: $(head -2 "$binfmt/qemu-arm" | tr '\n' ' ')"
-else
-  labels='unit'
+peers=yes
+if ! arm_runs; then
+  peers=no
   echo "SKIPPED: binfmt_misc could not be registered for ARM programs, so the simulator and"
   echo "end-to-end tests (which start ARM programs) are skipped; the unit tests run through"
   echo "qemu-arm-static named explicitly."
+else
+  echo "ARM programs run through binfmt_misc: $(head -2 "$binfmt/qemu-arm" | tr '\n' ' ')"
 fi
 
 export QEMU_CPU=cortex-a7
@@ -66,10 +77,26 @@ export TAVRIN_TEST_TIME_SCALE=4
 # v4l2-ctl runs on the simulated board, under the ARM preload library: its
 # armhf build comes first.
 export PATH="$PWD/build-arm/armhf-tools/bin:$PATH"
+status=0
+# The media-library stand-in's 1080p and reference-bytes cases encode many
+# large pictures with libx264, which the emulator takes half a minute for:
+# they check the stand-in's coding, which is the same on both architectures.
+# Its smaller pictures, rate and refresh cases run here.
+if [[ $peers == yes ]]; then
+  ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L 'unit|sim' \
+    -E '1920x1080|SameBytesAsTheDocumentedFfmpegCommand|BitRateDoesNotGrowWithTheFrameRate' || status=$?
+else
+  ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L unit \
+    -E '1920x1080|SameBytesAsTheDocumentedFfmpegCommand|BitRateDoesNotGrowWithTheFrameRate' || status=$?
+fi
 # The fault sweep, the refresh modes and the stream's timing run in the
 # other stages: emulated, their boards would take most of this stage's time,
 # and what they check (the product's choices, the encoder stand-in's coding)
 # is the same on both architectures; the frame-rate arithmetic and the
-# stand-in's own cases run here too.
-ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L "$labels" \
-  -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate"
+# stand-in's own cases run here too. Most end-to-end cases wait on the
+# emulated product: twice as many run as there are cores.
+if [[ $peers == yes ]]; then
+  TAVRIN_TEST_BIN_DIR="$PWD/build-arm/bin" ctest --test-dir build --output-on-failure -j $((jobs * 2)) \
+    --timeout 900 -L 'e2e|tsan' -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate" || status=$?
+fi
+exit "$status"
