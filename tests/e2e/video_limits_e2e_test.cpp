@@ -188,8 +188,8 @@ TEST(SignalDetection, FollowsTheInputAfterAFailedWaitForEvents) {
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
 
-// With few descriptors to spare the process streams or says why it cannot,
-// and never spins.
+// With few descriptors to spare the process streams, or says why it cannot
+// (failures counted, or start-up failing with its reason), and never spins.
 struct LimitCase {
     const char *name;
     std::vector<std::string> wrapper;
@@ -234,8 +234,18 @@ TEST_P(ResourceLimit, StreamsOrTellsWithoutSpinning) {
         return reply ? json_number(*reply, "failures") : -1;
     };
     auto packets = [&] { return board.peer().video_stats().packets; };
-    ASSERT_TRUE(wait_until([&] { return packets() >= 30 || failures() >= 3; }, 30000))
+    ASSERT_TRUE(wait_until(
+        [&] { return packets() >= 30 || !board.proc().running() || failures() >= 3; }, 30000))
         << board.proc().out() << board.proc().err();
+    if (!board.proc().running()) {
+        // Too few to set the video system up at all: start-up fails, saying
+        // so, and the device manager sees the process end with an error.
+        const std::optional<int> status = board.proc().wait(5000);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_NE(*status, 0);
+        EXPECT_EQ(board.proc().count_out("Error initializing video"), 1) << board.proc().out();
+        return;
+    }
     if (packets() < 30) {
         // Failing: the device manager sees the failures grow, a few at a
         // time, and meanwhile the process waits more than it works.
