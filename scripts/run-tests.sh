@@ -65,9 +65,9 @@ run_ctest() {
 }
 
 # Line tables are all the sanitizers' reports need to name file and line,
-# and compile in much less time than full debug information. The sanitizer
-# and fuzz trees are built by clang, as the normal tree is: it compiles
-# them in two thirds of GCC's time.
+# and compile in much less time than full debug information. The address
+# sanitizer and fuzz trees are built by clang, as the normal tree is: it
+# compiles them in two thirds of GCC's time.
 debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 stage "tests (build)"
@@ -89,7 +89,11 @@ TAVRIN_TEST_BIN_DIR="$PWD/build-asan/bin" run_ctest build ctest --test-dir build
 unset ASAN_OPTIONS
 
 stage "ThreadSanitizer: build"
-CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=thread \
+# Built by GCC. clang links the thread checker's runtime into the program
+# itself, ahead of the simulator's preload library: the checker then sees
+# the simulator make a device's descriptors but not close them all, and
+# reports the product's next open of that number as a race.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=thread \
   -DTAVRIN_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target e2e_programs
 stage "ThreadSanitizer: tests"
