@@ -11,9 +11,6 @@ jobs=$(nproc)
 # Most end-to-end cases wait on the product's timers and frames rather than
 # compute: their runs keep twice as many cases going as there are cores.
 waiting_jobs=$((jobs * 2))
-# The normal tree's whole suite, mostly quick cases beside long waiting ones,
-# keeps three times as many: with twice as many a third of a core stayed idle.
-suite_jobs=$((jobs * 3))
 fuzz_seconds=${FUZZ_SECONDS:-30}
 
 # Scratch space: the last ctest run's output, and the shell's times.
@@ -74,7 +71,7 @@ run_ctest() {
 debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 stage "tests (build)"
-run_ctest build ctest --test-dir build --output-on-failure -j "$suite_jobs" --timeout 600
+run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" --timeout 600
 
 # The sanitizer trees build the code under test. Programs that hold product
 # or simulator code (labels unit and sim) are built there; the end-to-end

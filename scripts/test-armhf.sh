@@ -13,7 +13,9 @@ jobs=$(nproc)
 # information, which takes about a third less to compile than make
 # build-arm's, and only the programs the tests run. Under the emulator a
 # process is slow to start, so unit and sim programs run whole (see
-# tests/CMakeLists.txt).
+# tests/CMakeLists.txt). The toolkit stand-in's own tests are left out:
+# the board runs LVGL itself; the screens' tests still draw through the
+# stand-in here.
 #
 # The end-to-end programs are only the device manager's side of the board:
 # as in the sanitizer stages, the host tree's programs (build/) run against
@@ -22,7 +24,7 @@ jobs=$(nproc)
 # for the emulator, nor the build for a second copy of them. --build-only
 # stops after the build.
 BUILD_TYPE=Release ARM_CMAKE_FLAGS="-DTAVRIN_BENCH=OFF -DCMAKE_C_FLAGS_RELEASE=-O1 -DCMAKE_CXX_FLAGS_RELEASE=-O1
-  -DTAVRIN_TEST_WHOLE_PROGRAMS=ON" \
+  -DTAVRIN_TEST_WHOLE_PROGRAMS=ON -DTAVRIN_TOOLKIT_TESTS=OFF" \
   scripts/build-arm.sh --target tests_unit tests_sim e2e_programs
 if [[ ! -e build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -89,14 +91,18 @@ else
   ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L unit \
     -E '1920x1080|SameBytesAsTheDocumentedFfmpegCommand|BitRateDoesNotGrowWithTheFrameRate' || status=$?
 fi
-# The fault sweep, the refresh modes and the stream's timing run in the
-# other stages: emulated, their boards would take most of this stage's time,
-# and what they check (the product's choices, the encoder stand-in's coding)
-# is the same on both architectures; the frame-rate arithmetic and the
-# stand-in's own cases run here too. Most end-to-end cases wait on the
+# The fault sweep, the refresh modes, the stream's timing, the keyframe
+# flood and the oversize packet in the refresh modes without a periodic
+# keyframe run in the other stages: emulated, their boards would take most
+# of this stage's time, and what they check (the product's choices, the
+# encoder stand-in's coding) is the same on both architectures; the
+# frame-rate arithmetic, the stand-in's own cases and the oversize packet
+# in the periodic mode run here too. Most end-to-end cases wait on the
 # emulated product: twice as many run as there are cores.
 if [[ $peers == yes ]]; then
   TAVRIN_TEST_BIN_DIR="$PWD/build-arm/bin" ctest --test-dir build --output-on-failure -j $((jobs * 2)) \
-    --timeout 900 -L 'e2e|tsan' -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate" || status=$?
+    --timeout 900 -L 'e2e|tsan' \
+    -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate|KeyframeFlood|OversizePacket.*/(rolling|on_request)" ||
+    status=$?
 fi
 exit "$status"
