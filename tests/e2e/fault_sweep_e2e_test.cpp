@@ -166,12 +166,9 @@ long long cpu_ticks(pid_t pid) {
 
 struct Shape {
     const char *name;
-    int count;   // calls to fail; -1: until cleared
-    int wanted;  // failures the device manager must have been told of
+    int count;  // calls to fail; -1: until cleared
 };
-// A fault lasting until cleared is held long enough for four back-off
-// steps (100, 200, 400 and 800 ms).
-const Shape kShapes[] = {{"once", 1, 1}, {"burst", 3, 3}, {"until cleared", -1, 4}};
+const Shape kShapes[] = {{"once", 1}, {"burst", 5}, {"until cleared", -1}};
 
 class FaultSweep : public ::testing::Test {
    protected:
@@ -195,9 +192,6 @@ class FaultSweep : public ::testing::Test {
         recording_ = board_->root() + "/stream.h264";
         board_->peer().start_video_recording(recording_);
         board_->start();
-        // A still picture: what the sweep checks does not depend on what the
-        // frames show, and a moving one made encoding most of its cost.
-        ASSERT_EQ(board_->sim("picture", {"still"}).status, 0);
         ASSERT_TRUE(wait_packets(packets() + 10)) << board_->proc().out();
         // What streaming costs this build on this machine, over a second
         // of packets: a fault may cost no more than that.
@@ -338,8 +332,8 @@ class FaultSweep : public ::testing::Test {
             arm(row, shape.count);
             // The device manager can tell. A call made once per cycle (its
             // end, say) fails once per strike: strike until it has failed
-            // as often as the shape says.
-            const int wanted = shape.wanted;
+            // as often as the shape says, or at least five times.
+            const int wanted = shape.count == 1 ? 1 : 5;
             auto struck = [&] { return failures_now() >= failures + wanted; };
             for (int attempt = 0; attempt < 8 && !struck(); attempt++) {
                 const long long before = stat("failures");
@@ -349,13 +343,13 @@ class FaultSweep : public ::testing::Test {
             ASSERT_GE(stat("failures"), failures + wanted) << "were " << failures << "\n"
                                                            << board_->proc().out();
             if (shape.count < 0) {
-                // The fault lasts a second and a half at least, long enough
-                // for the back-off to grow; meanwhile the process waits more
-                // than it works and its log stays short.
+                // The fault lasts two seconds at least, long enough for the
+                // back-off to grow; meanwhile the process waits more than
+                // it works and its log stays short.
                 wait_until(
                     [&] {
                         return std::chrono::steady_clock::now() - armed_at >=
-                               std::chrono::milliseconds(1500);
+                               std::chrono::seconds(2);
                     },
                     10000);
                 const double wall_s =
