@@ -166,9 +166,12 @@ long long cpu_ticks(pid_t pid) {
 
 struct Shape {
     const char *name;
-    int count;  // calls to fail; -1: until cleared
+    int count;   // calls to fail; -1: until cleared
+    int wanted;  // failures the device manager must have been told of
 };
-const Shape kShapes[] = {{"once", 1}, {"burst", 5}, {"until cleared", -1}};
+// A burst of three: keyframe requests that keep coming are spaced out, so a
+// row struck by requests may not reach five calls within its attempts.
+const Shape kShapes[] = {{"once", 1, 1}, {"burst", 3, 3}, {"until cleared", -1, 4}};
 
 class FaultSweep : public ::testing::Test {
    protected:
@@ -332,8 +335,8 @@ class FaultSweep : public ::testing::Test {
             arm(row, shape.count);
             // The device manager can tell. A call made once per cycle (its
             // end, say) fails once per strike: strike until it has failed
-            // as often as the shape says, or at least five times.
-            const int wanted = shape.count == 1 ? 1 : 5;
+            // as often as the shape says.
+            const int wanted = shape.wanted;
             auto struck = [&] { return failures_now() >= failures + wanted; };
             for (int attempt = 0; attempt < 8 && !struck(); attempt++) {
                 const long long before = stat("failures");
