@@ -1,5 +1,7 @@
 #include "sim_test_support.h"
 
+#include "wait.h"
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <png.h>
@@ -116,13 +118,7 @@ bool program_exists(const std::string &name) {
 }
 
 bool wait_for(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return wait_until(condition, (int)timeout.count());
 }
 
 TempRoot::TempRoot() {

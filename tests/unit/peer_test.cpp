@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "test_names.h"
+#include "wait.h"
 
 namespace {
 
@@ -94,14 +95,7 @@ class Client {
 
 template <typename F>
 bool eventually(F condition) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return wait_until(condition, kTimeoutMs);
 }
 
 std::string read_file(const std::string &path) {
