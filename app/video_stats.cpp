@@ -95,6 +95,20 @@ void video_stats_channel_stopped(void) {
 }
 
 // The value below which `fraction` of the sorted values lie (nearest rank).
+// Calls `visit` with each packet sent in the last second, newest first.
+template <class Visit>
+static void for_each_packet_of_last_second(const Visit &visit) {
+    std::lock_guard<std::mutex> lock(ring_mutex);
+    uint64_t now = monotonic_us();
+    for (unsigned i = 0; i < ring_count; i++) {
+        const PacketRecord &r = ring[(ring_next + RING_SIZE - 1 - i) % RING_SIZE];
+        if (now - r.sent_us >= WINDOW_US) {
+            break;
+        }
+        visit(r);
+    }
+}
+
 static double percentile_ms(const uint32_t *sorted, unsigned count, double fraction) {
     if (count == 0) {
         return 0;
@@ -126,22 +140,14 @@ void video_stats_read(VideoStats *stats) {
     uint64_t largest = 0;
     uint32_t encode[RING_SIZE];
     unsigned encode_count = 0;
-    {
-        std::lock_guard<std::mutex> lock(ring_mutex);
-        uint64_t now = monotonic_us();
-        for (unsigned i = 0; i < ring_count; i++) {
-            const PacketRecord &r = ring[(ring_next + RING_SIZE - 1 - i) % RING_SIZE];
-            if (now - r.sent_us >= WINDOW_US) {
-                break;
-            }
-            window_bytes += r.len;
-            count++;
-            largest = std::max<uint64_t>(largest, r.len);
-            if (r.encode_us != UINT32_MAX) {
-                encode[encode_count++] = r.encode_us;
-            }
+    for_each_packet_of_last_second([&](const PacketRecord &r) {
+        window_bytes += r.len;
+        count++;
+        largest = std::max<uint64_t>(largest, r.len);
+        if (r.encode_us != UINT32_MAX) {
+            encode[encode_count++] = r.encode_us;
         }
-    }
+    });
     std::sort(encode, encode + encode_count);
     stats->kbps = (double)window_bytes * 8 / 1000;
     stats->packets_per_second = count;
@@ -152,14 +158,6 @@ void video_stats_read(VideoStats *stats) {
 
 uint64_t video_stats_last_second_bytes(void) {
     uint64_t window_bytes = 0;
-    std::lock_guard<std::mutex> lock(ring_mutex);
-    uint64_t now = monotonic_us();
-    for (unsigned i = 0; i < ring_count; i++) {
-        const PacketRecord &r = ring[(ring_next + RING_SIZE - 1 - i) % RING_SIZE];
-        if (now - r.sent_us >= WINDOW_US) {
-            break;
-        }
-        window_bytes += r.len;
-    }
+    for_each_packet_of_last_second([&](const PacketRecord &r) { window_bytes += r.len; });
     return window_bytes;
 }
