@@ -195,6 +195,11 @@ class FaultSweep : public ::testing::Test {
         recording_ = board_->root() + "/stream.h264";
         board_->peer().start_video_recording(recording_);
         board_->start();
+        // A still picture: what the sweep checks does not depend on what the
+        // frames show. A moving one made encoding most of the sweep's cost,
+        // and kept the stream so near the channel's maximum that keyframe
+        // requests waited for the next periodic keyframe to answer them.
+        ASSERT_EQ(board_->sim("picture", {"still"}).status, 0);
         ASSERT_TRUE(wait_packets(packets() + 10)) << board_->proc().out();
         // What streaming costs this build on this machine, over a second
         // of packets: a fault may cost no more than that.
@@ -330,7 +335,6 @@ class FaultSweep : public ::testing::Test {
             const long long failures = stat("failures");
             ASSERT_GE(failures, 0);
             const size_t log_before = board_->proc().out().size() + board_->proc().err().size();
-            const long long cpu_before = cpu_ticks(board_->proc().pid());
             const auto armed_at = std::chrono::steady_clock::now();
             arm(row, shape.count);
             // The device manager can tell. A call made once per cycle (its
@@ -348,17 +352,18 @@ class FaultSweep : public ::testing::Test {
             if (shape.count < 0) {
                 // The fault lasts two seconds at least, long enough for the
                 // back-off to grow; meanwhile the process waits more than
-                // it works and its log stays short.
-                wait_until(
-                    [&] {
-                        return std::chrono::steady_clock::now() - armed_at >=
-                               std::chrono::seconds(2);
-                    },
-                    10000);
+                // it works and its log stays short. Its processor time is
+                // taken over the last second at least, after the strikes:
+                // the cycles the test itself asked for are not retries.
+                const auto held_from = std::chrono::steady_clock::now();
+                const long long cpu_held_from = cpu_ticks(board_->proc().pid());
+                const auto held_until = std::max(armed_at + std::chrono::seconds(2),
+                                                 held_from + std::chrono::seconds(1));
+                wait_until([&] { return std::chrono::steady_clock::now() >= held_until; }, 10000);
                 const double wall_s =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - armed_at)
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - held_from)
                         .count();
-                const double cpu_s = (double)(cpu_ticks(board_->proc().pid()) - cpu_before) /
+                const double cpu_s = (double)(cpu_ticks(board_->proc().pid()) - cpu_held_from) /
                                      (double)sysconf(_SC_CLK_TCK);
                 const size_t logged =
                     board_->proc().out().size() + board_->proc().err().size() - log_before;
