@@ -79,7 +79,7 @@ TEST(DeviceManager, SlowVideoReaderLosesPacketsNotTheStream) {
     DecodeReport report = decode_report(recording);
     EXPECT_EQ(report.reference_gaps, 0);
     EXPECT_EQ(report.errors, "");
-    EXPECT_GT(probe_stream(recording).frames, 60);
+    EXPECT_GT(report.sizes.size(), 60u);
 }
 
 // Sequenced-packet sockets report a vanished peer with EPIPE and raise no

@@ -405,7 +405,7 @@ class FaultSweep : public ::testing::Test {
         const DecodeReport report = decode_report(recording_);
         EXPECT_EQ(report.reference_gaps, 0) << report.errors;
         const std::string size = row.trigger == Trigger::SourceChange ? "800x600" : "640x480";
-        const std::vector<std::string> sizes = frame_sizes(recording_);
+        const std::vector<std::string> &sizes = report.sizes;
         ASSERT_FALSE(sizes.empty());
         EXPECT_EQ(sizes.back(), size);
         for (const std::string &s : sizes) {

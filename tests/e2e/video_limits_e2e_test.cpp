@@ -155,7 +155,7 @@ TEST_P(KeyframeFlood, IsCoalescedAndKeepsWithinTheChannelsMaximum) {
     const DecodeReport report = decode_report(stream);
     EXPECT_EQ(report.reference_gaps, 0);
     EXPECT_EQ(report.errors, "");
-    EXPECT_GE(probe_stream(stream).frames, (int)last);
+    EXPECT_GE(report.sizes.size(), (size_t)last);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, KeyframeFlood,

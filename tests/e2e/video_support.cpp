@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "process.h"
@@ -95,15 +96,19 @@ std::vector<long long> frame_sequences(const std::string &path, int width, int h
     std::string raw = path + ".gray";
     // Every decoded frame once, whatever the timing in the stream says (it
     // follows the input's measured rate, which may change at a new SPS).
+    // Only the rows the stripe covers are written out.
+    const int stripe_rows = tavrin_sim::stripe_height(width);
+    const int rows = stripe_rows > 0 ? std::min(height, stripe_rows) : height;
     run_command({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", path, "-fps_mode", "passthrough",
-                 "-f", "rawvideo", "-pix_fmt", "gray", raw});
+                 "-vf", "crop=iw:" + std::to_string(rows) + ":0:0", "-f", "rawvideo", "-pix_fmt",
+                 "gray", raw});
     std::string data = read_file(raw);
     std::remove(raw.c_str());
     std::vector<long long> seqs;
-    size_t frame_size = (size_t)width * height;
+    size_t frame_size = (size_t)width * rows;
     for (size_t off = 0; off + frame_size <= data.size(); off += frame_size) {
         auto stripe = tavrin_sim::stripe_decode_luma((const uint8_t *)data.data() + off, width,
-                                                     height, (size_t)width);
+                                                     rows, (size_t)width);
         seqs.push_back(stripe ? (long long)stripe->sequence : -1);
     }
     return seqs;
@@ -123,15 +128,35 @@ std::vector<std::string> encoder_settings(const std::string &path) {
 
 DecodeReport decode_report(const std::string &path) {
     DecodeReport report;
-    // The decoder notes a missing reference at its debug level only.
-    RunResult debug = run_command({"/usr/bin/ffmpeg", "-hide_banner", "-nostdin", "-v", "debug",
-                                   "-i", path, "-f", "null", "-"});
-    for (size_t at = debug.err.find("Frame num gap"); at != std::string::npos;
-         at = debug.err.find("Frame num gap", at + 1)) {
-        report.reference_gaps++;
+    // One decoding serves the whole report: every line carries its level
+    // (the decoder notes a missing reference at its debug level only), and
+    // showinfo, without its checksums, gives each frame's size.
+    RunResult r = run_command({"/usr/bin/ffmpeg", "-hide_banner", "-nostdin", "-v", "level+debug",
+                               "-i", path, "-vf", "showinfo=checksum=0", "-f", "null", "-"});
+    size_t start = 0;
+    while (start < r.err.size()) {
+        size_t end = r.err.find('\n', start);
+        if (end == std::string::npos) {
+            end = r.err.size();
+        }
+        const std::string_view line(r.err.data() + start, end - start);
+        start = end + 1;
+        if (line.find("Frame num gap") != std::string_view::npos) {
+            report.reference_gaps++;
+        } else if (line.find("[error] ") != std::string_view::npos ||
+                   line.find("[fatal] ") != std::string_view::npos ||
+                   line.find("[panic] ") != std::string_view::npos) {
+            report.errors.append(line).append("\n");
+        } else if (line.find("Parsed_showinfo") != std::string_view::npos) {
+            const size_t n = line.find(" n:");
+            const size_t s = line.find(" s:");
+            int width = 0, height = 0;
+            if (n != std::string_view::npos && s != std::string_view::npos &&
+                std::sscanf(std::string(line.substr(s + 3, 16)).c_str(), "%dx%d", &width,
+                            &height) == 2) {
+                report.sizes.push_back(std::to_string(width) + "x" + std::to_string(height));
+            }
+        }
     }
-    RunResult errors = run_command({"/usr/bin/ffmpeg", "-hide_banner", "-nostdin", "-v", "error",
-                                    "-i", path, "-f", "null", "-"});
-    report.errors = errors.err;
     return report;
 }

@@ -39,11 +39,13 @@ std::vector<long long> frame_sequences(const std::string &path, int width, int h
 // The encoder settings x264 records in its SEI, one entry per encoder
 // started (e.g. "bitrate=888 ... vbv_maxrate=1776").
 std::vector<std::string> encoder_settings(const std::string &path);
-// What ffmpeg's decoder finds wrong in a recorded H.264 stream: the number of
-// gaps in frame_num (a picture whose reference never arrived) and its error
-// lines, if any.
+// One decoding of a recorded H.264 stream by ffmpeg: what it finds wrong (the
+// number of gaps in frame_num, i.e. pictures whose reference never arrived,
+// and its error lines, if any) and the size of every decoded frame, in order
+// ("WxH").
 struct DecodeReport {
     int reference_gaps = 0;
     std::string errors;
+    std::vector<std::string> sizes;
 };
 DecodeReport decode_report(const std::string &path);
