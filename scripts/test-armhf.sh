@@ -97,12 +97,17 @@ fi
 # of this stage's time, and what they check (the product's choices, the
 # encoder stand-in's coding) is the same on both architectures; the
 # frame-rate arithmetic, the stand-in's own cases and the oversize packet
-# in the periodic mode run here too. Most end-to-end cases wait on the
-# emulated product: twice as many run as there are cores.
+# in the periodic mode run here too. So do the 200 restarts of the leak
+# check, the profile and bit rate at 1280x720 (the stand-in's coding) and
+# the thread-creation failures of every thread of a cycle in turn: each
+# took 20-30 s emulated. Capture at the input's size, source changes, the
+# watchdog's and the pause's clock arithmetic and the other thread cases
+# still run here. Most end-to-end cases wait on the emulated product:
+# twice as many run as there are cores.
 if [[ $peers == yes ]]; then
   TAVRIN_TEST_BIN_DIR="$PWD/build-arm/bin" ctest --test-dir build --output-on-failure -j $((jobs * 2)) \
     --timeout 900 -L 'e2e|tsan' \
-    -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate|KeyframeFlood|OversizePacket.*/(rolling|on_request)" ||
+    -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate|KeyframeFlood|OversizePacket.*/(rolling|on_request)|VideoCycles\.TwoHundredRestarts|Video\.(HighProfileAtTheInputSize|QualityChangeRestarts)|VideoThreads\.EachThreadOfACycle" ||
     status=$?
 fi
 exit "$status"
