@@ -32,6 +32,12 @@ std::uint64_t monotonic_us() {
     return static_cast<std::uint64_t>(monotonic_ns() / 1000);
 }
 
+// A time of the steady clock, which reads CLOCK_MONOTONIC, in microseconds.
+std::uint64_t monotonic_us(Clock::time_point t) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
+}
+
 // Access priorities of the open file handles of the node, as the V4L2 core keeps them:
 // how many handles hold each priority. Only this process's handles count.
 class Priorities {
@@ -585,7 +591,7 @@ long VideoDevice::enum_input(v4l2_input *input) {
     return 0;
 }
 
-void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock) {
+void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock, std::uint64_t end_us) {
     const unsigned index = queued_.front();
     queued_.pop_front();
     Buffer &b = buffers_[index];
@@ -604,11 +610,10 @@ void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock) {
     picture_.fill(b.map, width, height, stride, sequence, kind, clock_seconds);
     // Stamped at the end of the frame, as the buffer flags say; the stripe
     // has the time to the nearest millisecond.
-    const std::uint64_t now_us = monotonic_us();
-    stripe_encode_yuyv(b.map, width, height, stride, {sequence, (now_us + 500) / 1000});
+    stripe_encode_yuyv(b.map, width, height, stride, {sequence, (end_us + 500) / 1000});
     lock.lock();
     b.sequence = sequence;
-    b.timestamp_us = now_us;
+    b.timestamp_us = end_us;
     b.state = BufferState::kDone;
     done_.push_back(index);
     readiness_.set(true);
@@ -633,7 +638,7 @@ void VideoDevice::produce() {
             if (queued_.empty()) {
                 changed_.wait_for(lock, std::chrono::milliseconds(50));
             } else {
-                produce_one(lock);
+                produce_one(lock, monotonic_us());
             }
             due = Clock::now();
             continue;
@@ -649,7 +654,11 @@ void VideoDevice::produce() {
             ++sequence_;  // the frame passed by: the sequence shows the gap
             board().count(state.counters.frames_dropped);
         } else {
-            produce_one(lock);
+            // The frame ended when the source sent its last line, however late
+            // this thread got to it: on a loaded machine two frames filled
+            // back to back are still a frame period apart, as a receiver's
+            // are.
+            produce_one(lock, monotonic_us(due));
         }
         due += period;
         // After a stall, start afresh rather than burst to catch up.

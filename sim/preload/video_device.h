@@ -67,7 +67,9 @@ class VideoDevice : public Device {
     void release_buffers_locked();
     void fill_buffer_record_locked(unsigned index, v4l2_buffer *buffer);
     void produce();  // the producer thread
-    void produce_one(std::unique_lock<std::mutex> &lock);
+    // Fills the first queued buffer with the frame that ended at `end_us`
+    // (CLOCK_MONOTONIC).
+    void produce_one(std::unique_lock<std::mutex> &lock, std::uint64_t end_us);
     std::uint32_t sizeimage_locked() const { return format_.plane_fmt[0].sizeimage; }
 
     // Serialises the requests that start, stop or reallocate, because

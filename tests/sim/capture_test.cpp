@@ -136,6 +136,9 @@ TEST_F(Capture, StreamsFramesWhoseStripeCarriesSequenceAndTime) {
     ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
     EXPECT_EQ(board_counter("streaming"), 1);
     long long last_sequence = -1;
+    // 640x480p60 sends a frame every 800 x 525 pixels at 25.175 MHz.
+    const double period_us = 800.0 * 525.0 / 25.175;
+    std::uint64_t last_stamped_us = 0;
     for (int frame = 0; frame < 12; ++frame) {
         v4l2_plane plane{};
         v4l2_buffer buf{};
@@ -155,6 +158,13 @@ TEST_F(Capture, StreamsFramesWhoseStripeCarriesSequenceAndTime) {
             std::uint64_t(buf.timestamp.tv_sec) * 1000000 + buf.timestamp.tv_usec;
         EXPECT_EQ(stripe->timestamp_ms, (stamped_us + 500) / 1000);
         EXPECT_LE(stamped_us, monotonic_us());
+        // A frame is stamped when the source ended it, not when the board's
+        // thread got round to filling the buffer: frames are a period
+        // apart (or more, past a dropped one) however loaded the machine.
+        if (frame > 0) {
+            EXPECT_GE(double(stamped_us - last_stamped_us), period_us - 2) << "frame " << frame;
+        }
+        last_stamped_us = stamped_us;
         ASSERT_EQ(queue(buf.index).result, 0);
     }
     EXPECT_GE(board_counter("frames_delivered"), delivered_before + 12);
