@@ -74,16 +74,21 @@ stage "tests (build)"
 run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" --timeout 600
 
 # The sanitizer trees build the code under test. Programs that hold product
-# or simulator code (labels unit and sim) are built there; the end-to-end
-# programs (labels e2e and tsan) are only peers of the product, so the normal
-# tree's programs run against each sanitizer tree's product and simulator.
+# code (label unit) are built there; the end-to-end programs (labels e2e and
+# tsan) are only peers of the product, so the normal tree's programs run
+# against each sanitizer tree's product. The simulator is built without
+# sanitizers in every tree (it is preloaded into uninstrumented programs
+# too), so the sanitizer stages neither build it again nor run its own tests
+# there: the normal tree's runs under their products, whose leak checker
+# still sees its allocations (TAVRIN_TEST_SIM_DIR).
+export TAVRIN_TEST_SIM_DIR="$PWD/build/bin"
 stage "AddressSanitizer + UndefinedBehaviorSanitizer: build"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=address,undefined \
   -DTAVRIN_BENCH=OFF -DTAVRIN_TEST_WHOLE_PROGRAMS=ON >/dev/null
-cmake --build build-asan -j "$jobs" --target tests_unit tests_sim e2e_programs
+cmake --build build-asan -j "$jobs" --target tests_unit tavrin-media
 stage "AddressSanitizer + UndefinedBehaviorSanitizer: tests"
 export ASAN_OPTIONS=detect_leaks=1
-run_ctest build-asan ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -L 'unit|sim'
+run_ctest build-asan ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -L unit
 TAVRIN_TEST_BIN_DIR="$PWD/build-asan/bin" run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" \
   --timeout 900 -L 'e2e|tsan'
 unset ASAN_OPTIONS
@@ -95,12 +100,14 @@ stage "ThreadSanitizer: build"
 # reports the product's next open of that number as a race.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_SANITIZE=thread \
   -DTAVRIN_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target e2e_programs
+cmake --build build-tsan -j "$jobs" --target tavrin-media
 stage "ThreadSanitizer: tests"
 # The multi-threaded end-to-end tests (label tsan). The control, UI and
 # signal-detection threads are never joined, by design.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_thread_leaks=0" TAVRIN_TEST_BIN_DIR="$PWD/build-tsan/bin" \
   run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" --timeout 900 -L tsan
+
+unset TAVRIN_TEST_SIM_DIR
 
 stage "libFuzzer (${fuzz_seconds}s per target): build"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DTAVRIN_FUZZ=ON \

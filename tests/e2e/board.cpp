@@ -7,12 +7,22 @@
 #include <cstdlib>
 #include <stdexcept>
 
+static const char *env_dir(const char *variable) {
+    const char *dir = std::getenv(variable);
+    return dir != nullptr && *dir != '\0' ? dir : nullptr;
+}
+
 // The programs under test are this tree's unless TAVRIN_TEST_BIN_DIR names
-// another's: the sanitizer stages run these peers against their own builds
-// of the product and the simulator.
+// another's: the sanitizer and armhf stages run these peers against their
+// own builds of the product. The simulator is built without sanitizers in
+// every tree, so a sanitizer stage runs the normal tree's, which
+// TAVRIN_TEST_SIM_DIR names, instead of building a copy of its own.
 std::string bin_path(const std::string &name) {
-    const char *dir = std::getenv("TAVRIN_TEST_BIN_DIR");
-    return std::string(dir != nullptr && *dir != '\0' ? dir : TAVRIN_BIN_DIR) + "/" + name;
+    const char *dir = name == "tavrin-sim" ? env_dir("TAVRIN_TEST_SIM_DIR") : nullptr;
+    if (dir == nullptr) {
+        dir = env_dir("TAVRIN_TEST_BIN_DIR");
+    }
+    return std::string(dir != nullptr ? dir : TAVRIN_BIN_DIR) + "/" + name;
 }
 
 Board::Board(BoardOptions options) : options_(std::move(options)) {
