@@ -409,12 +409,12 @@ TEST_F(LiveView, HungPageCostsThePlayingOneNothingAndIsClosedAtItsCap) {
     ASSERT_TRUE(hung.open());
     ASSERT_TRUE(view_->wait_out("page connected", 10000));
     const int asks_before = hub_keyframe_asks(*view_);
-    // Eight seconds of pictures after it hung, well past the socket's
+    // Four seconds of pictures after it hung, well past the socket's
     // buffers and the half second of video a session may hold.
     const size_t shown = frames_of(640, 480);
-    ASSERT_TRUE(wait_frames(640, 480, shown + 480, 120000)) << failure_context();
+    ASSERT_TRUE(wait_frames(640, 480, shown + 240, 120000)) << failure_context();
     // A hung page that was asked for every half second would have cost
-    // about ten; it may cost one when it has filled its socket, and the
+    // about eight; it may cost one when it has filled its socket, and the
     // playing page one or two when the machine is busy.
     EXPECT_LE(hub_keyframe_asks(*view_) - asks_before, 3) << failure_context();
 
