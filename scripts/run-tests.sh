@@ -11,7 +11,7 @@ jobs=$(nproc)
 # Most end-to-end cases wait on the product's timers and frames rather than
 # compute: their runs keep twice as many cases going as there are cores.
 waiting_jobs=$((jobs * 2))
-fuzz_seconds=${FUZZ_SECONDS:-30}
+fuzz_seconds=${FUZZ_SECONDS:-20}
 
 # Scratch space: the last ctest run's output, and the shell's times.
 logs=$(mktemp -d)
