@@ -94,7 +94,6 @@ void video_stats_channel_stopped(void) {
     channel_rate = FrameRate{0, 0};
 }
 
-// The value below which `fraction` of the sorted values lie (nearest rank).
 // Calls `visit` with each packet sent in the last second, newest first.
 template <class Visit>
 static void for_each_packet_of_last_second(const Visit &visit) {
@@ -109,6 +108,7 @@ static void for_each_packet_of_last_second(const Visit &visit) {
     }
 }
 
+// The value below which `fraction` of the sorted values lie (nearest rank).
 static double percentile_ms(const uint32_t *sorted, unsigned count, double fraction) {
     if (count == 0) {
         return 0;

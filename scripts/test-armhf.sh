@@ -84,13 +84,10 @@ status=0
 # large pictures with libx264, which the emulator takes half a minute for:
 # they check the stand-in's coding, which is the same on both architectures.
 # Its smaller pictures, rate and refresh cases run here.
-if [[ $peers == yes ]]; then
-  ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L 'unit|sim' \
-    -E '1920x1080|SameBytesAsTheDocumentedFfmpegCommand|BitRateDoesNotGrowWithTheFrameRate' || status=$?
-else
-  ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L unit \
-    -E '1920x1080|SameBytesAsTheDocumentedFfmpegCommand|BitRateDoesNotGrowWithTheFrameRate' || status=$?
-fi
+labels='unit|sim'
+if [[ $peers == no ]]; then labels=unit; fi
+ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L "$labels" \
+  -E '1920x1080|SameBytesAsTheDocumentedFfmpegCommand|BitRateDoesNotGrowWithTheFrameRate' || status=$?
 # The fault sweep, the refresh modes, the stream's timing, the keyframe
 # flood and the oversize packet in the refresh modes without a periodic
 # keyframe run in the other stages: emulated, their boards would take most
