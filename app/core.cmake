@@ -1,7 +1,8 @@
 # The product's modules as one library, linked by tavrin-media, the tests,
 # the fuzz target and the benchmarks.
 add_library(tavrin_core STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/backoff.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_throttle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/retry_pacer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ctrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ctrl_device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ctrl_lvgl.cpp

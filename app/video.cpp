@@ -14,11 +14,11 @@
 #include <rk_mpi_mb.h>
 #include <rk_mpi_sys.h>
 
-#include "backoff.h"
 #include "clock.h"
 #include "edid.h"
 #include "lifecycle.h"
 #include "media_log.h"
+#include "retry_pacer.h"
 #include "threads.h"
 #include "video_internal.h"
 #include "video_pool.h"
@@ -46,7 +46,7 @@ static bool streaming_thread_recorded = false;
 // pause, until a start succeeds or streaming is stopped. Under
 // streaming_mutex; the eventfd wakes the main thread for a new failure.
 static bool start_owed = false;
-static Backoff start_backoff;
+static RetryPacer start_pacer;
 static int start_owed_fd = -1;
 
 // Guards sub_dev_fd against a close while a call uses it.
@@ -164,11 +164,11 @@ static int start_streaming_locked(void) {
         streaming_flag = false;
         video_stats_failure();
         unsigned long long count = 0;
-        if (backoff_failed(&start_backoff, &count)) {
+        if (pacer_failed(&start_pacer, &count)) {
             printf(
                 "cannot start the streaming thread: %s, %llu failures in a row, next attempt in "
                 "%u ms\n",
-                strerror(err), start_backoff.failures, (unsigned)(start_backoff.step_us / 1000));
+                strerror(err), start_pacer.failures, (unsigned)(start_pacer.pause_us / 1000));
         }
         start_owed = true;
         uint64_t one = 1;
@@ -180,7 +180,7 @@ static int start_streaming_locked(void) {
     streaming_thread_recorded = true;
     start_owed = false;
     unsigned long long failures = 0;
-    if (backoff_succeeded(&start_backoff, &failures)) {
+    if (pacer_succeeded(&start_pacer, &failures)) {
         printf("streaming thread started after %llu failures\n", failures);
     }
     return 0;
@@ -230,7 +230,7 @@ void video_serve_until_stop(void) {
         {
             std::lock_guard<std::mutex> lock(streaming_mutex);
             if (start_owed && !should_exit) {
-                uint64_t due = start_backoff.last_failure_us + start_backoff.step_us;
+                uint64_t due = pacer_next_attempt_us(&start_pacer);
                 uint64_t now = monotonic_us();
                 if (now >= due) {
                     start_streaming_locked();

@@ -14,9 +14,10 @@
 #include <rk_mpi_mmz.h>
 #include <rk_mpi_venc.h>
 
-#include "backoff.h"
 #include "clock.h"
+#include "log_throttle.h"
 #include "media_log.h"
+#include "retry_pacer.h"
 #include "video_internal.h"
 #include "video_pool.h"
 #include "video_stats.h"
@@ -77,7 +78,7 @@ struct CaptureCycle {
     MB_BLK blocks[CAPTURE_BUFFER_COUNT];
 };
 
-static Backoff release_log;
+static LogThrottle release_log;
 
 // Gives the cycle's blocks back to the pool. A block the library would not
 // take back stays recorded and is given back before the next cycle takes
@@ -92,7 +93,7 @@ static bool release_blocks(CaptureCycle *cycle) {
         if (ret != 0) {
             video_stats_failure();
             unsigned long long count = 0;
-            if (backoff_failed(&release_log, &count)) {
+            if (throttle_due(&release_log, &count)) {
                 LOG_MPI_ERR("RK_MPI_MB_ReleaseMB failed with %#x (%llu times)", ret, count);
             }
             all = false;
@@ -197,10 +198,10 @@ static bool setup_buffers(CaptureCycle *cycle) {
     return true;
 }
 
-// Failures repeated frame after frame are told once per back-off step.
-static Backoff send_frame_log;
-static Backoff send_retry_log;
-static Backoff requeue_log;
+// Failures repeated frame after frame are told once per step.
+static LogThrottle send_frame_log;
+static LogThrottle send_retry_log;
+static LogThrottle requeue_log;
 
 static void tell_repeats(unsigned long long count, const char *what) {
     if (count > 1) {
@@ -216,14 +217,14 @@ static bool send_frame(VIDEO_FRAME_INFO_S *frame) {
     }
     video_stats_failure();
     unsigned long long count = 0;
-    if (backoff_failed(&send_frame_log, &count)) {
+    if (throttle_due(&send_frame_log, &count)) {
         LOG_MPI_ERR("RK_MPI_VENC_SendFrame failed,retrying");
         tell_repeats(count, "the encoder refused a frame");
     }
     usleep(SEND_FRAME_RETRY_US);
     if (RK_MPI_VENC_SendFrame(VENC_CHANNEL, frame, SEND_FRAME_TIMEOUT_MS) != 0) {
         video_stats_failure();
-        if (backoff_failed(&send_retry_log, &count)) {
+        if (throttle_due(&send_retry_log, &count)) {
             LOG_MPI_ERR("RK_MPI_VENC_SendFrame retry failed");
             tell_repeats(count, "a frame was dropped");
         }
@@ -327,7 +328,7 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
         if (ioctl(cycle->fd, VIDIOC_QBUF, &buf) < 0) {
             video_stats_failure();
             unsigned long long count = 0;
-            if (backoff_failed(&requeue_log, &count)) {
+            if (throttle_due(&requeue_log, &count)) {
                 puts("failture VIDIOC_QBUF");
                 tell_repeats(count, "a buffer could not be given back");
             }
@@ -360,14 +361,14 @@ static void teardown(CaptureCycle *cycle) {
 // A failed step of a cycle: told (once per back-off step, with the count),
 // then the pause before the next attempt. False when streaming was stopped
 // during the pause.
-static bool retry_after(Backoff *backoff, const char *what) {
+static bool retry_after(RetryPacer *pacer, const char *what) {
     unsigned long long count = 0;
-    if (backoff_failed(backoff, &count)) {
+    if (pacer_failed(pacer, &count)) {
         printf("capture cycle failed (%s), %llu failures in a row, next attempt in %u ms\n", what,
-               backoff->failures, (unsigned)(backoff->step_us / 1000));
+               pacer->failures, (unsigned)(pacer->pause_us / 1000));
     }
     video_stats_failure();
-    return backoff_pause(backoff, streaming_flag);
+    return pacer_pause(pacer, streaming_flag);
 }
 
 // The cycle's state outlives the streaming thread: blocks the library would
@@ -376,7 +377,7 @@ static bool retry_after(Backoff *backoff, const char *what) {
 static CaptureCycle cycle;
 
 void *run_video_stream(void *) {
-    Backoff backoff = {};
+    RetryPacer pacer = {};
     while (streaming_flag) {
         int32_t width = 0;
         int32_t height = 0;
@@ -394,7 +395,7 @@ void *run_video_stream(void *) {
         if (cycle.fd < 0) {
             printf("failed to open video capture device %s: %s\n", CAPTURE_DEVICE_PATH,
                    strerror(errno));
-            retry_after(&backoff, "open");
+            retry_after(&pacer, "open");
             continue;
         }
         printf("Opened video capture device %s\n", CAPTURE_DEVICE_PATH);
@@ -404,12 +405,12 @@ void *run_video_stream(void *) {
         if (set_format(&cycle) < 0) {
             perror("Set format fail");
             close(cycle.fd);
-            retry_after(&backoff, "format");
+            retry_after(&pacer, "format");
             continue;
         }
         if (!setup_buffers(&cycle)) {
             teardown(&cycle);
-            retry_after(&backoff, "buffers");
+            retry_after(&pacer, "buffers");
             continue;
         }
 
@@ -417,7 +418,7 @@ void *run_video_stream(void *) {
         if (ioctl(cycle.fd, VIDIOC_STREAMON, &type) < 0) {
             perror("VIDIOC_STREAMON failed");
             teardown(&cycle);
-            retry_after(&backoff, "capture start");
+            retry_after(&pacer, "capture start");
             continue;
         }
         int bitrate = (int)calculate_bitrate(width, height, quality_factor.load());
@@ -425,7 +426,7 @@ void *run_video_stream(void *) {
         if (ret != 0) {
             LOG_MPI_ERR("Set VENC parameters failed with %#x", ret);
             teardown(&cycle);
-            retry_after(&backoff, "encoder start");
+            retry_after(&pacer, "encoder start");
             continue;
         }
         bool streamed = false;
@@ -433,15 +434,15 @@ void *run_video_stream(void *) {
         teardown(&cycle);
         if (streamed) {
             unsigned long long failures = 0;
-            if (backoff_succeeded(&backoff, &failures)) {
+            if (pacer_succeeded(&pacer, &failures)) {
                 printf("capture cycle streamed again after %llu failures\n", failures);
             }
         }
         if (end == CYCLE_STALLED) {
             note_stall_restart();
-            retry_after(&backoff, "encoder stalled");
+            retry_after(&pacer, "encoder stalled");
         } else if (end == CYCLE_FAILED) {
-            retry_after(&backoff, "capture");
+            retry_after(&pacer, "capture");
         }
     }
     if (!release_blocks(&cycle)) {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "backoff.h"
 #include "frame_rate.h"
+#include "retry_pacer.h"
 #include "video_internal.h"
 #include "video_stats.h"
 #include "video_state.h"
@@ -156,16 +156,16 @@ void *run_detect_format(void *) {
     // Failures of the receiver are retried after a pause that grows while
     // they go on, never final: a detection that gave up would never follow
     // the input again.
-    Backoff backoff = {};
+    RetryPacer pacer = {};
     unsigned long long count = 0;
     while (!should_exit && sub_dev_ioctl(VIDIOC_SUBSCRIBE_EVENT, &sub) < 0) {
-        if (backoff_failed(&backoff, &count)) {
+        if (pacer_failed(&pacer, &count)) {
             perror("Cannot subscribe to event");
-            tell_detection_failures(count, backoff.step_us);
+            tell_detection_failures(count, pacer.pause_us);
         }
-        backoff_pause(&backoff, should_exit, false);
+        pacer_pause(&pacer, should_exit, false);
     }
-    backoff_succeeded(&backoff, &count);
+    pacer_succeeded(&pacer, &count);
     bool after_error = false;
     while (!should_exit) {
         struct v4l2_dv_timings timings;
@@ -191,17 +191,17 @@ void *run_detect_format(void *) {
             if (should_exit) {
                 break;
             }
-            if (backoff_failed(&backoff, &count)) {
+            if (pacer_failed(&pacer, &count)) {
                 perror("failed to VIDIOC_DQEVENT");
-                tell_detection_failures(count, backoff.step_us);
+                tell_detection_failures(count, pacer.pause_us);
             }
             video_stats_failure();
-            backoff_pause(&backoff, should_exit, false);
+            pacer_pause(&pacer, should_exit, false);
             // An event may have been lost with the failure: look again.
             after_error = true;
             continue;
         }
-        backoff_succeeded(&backoff, &count);
+        pacer_succeeded(&pacer, &count);
         printf("New event of type %u\n", event.type);
         if (event.type == V4L2_EVENT_SOURCE_CHANGE) {
             puts("source change detected!");

@@ -13,9 +13,10 @@
 #include <rk_mpi_mb.h>
 #include <rk_mpi_venc.h>
 
-#include "backoff.h"
 #include "clock.h"
+#include "log_throttle.h"
 #include "media_log.h"
+#include "retry_pacer.h"
 #include "threads.h"
 #include "unix_socket.h"
 #include "video_internal.h"
@@ -81,13 +82,15 @@ static unsigned long long packets_dropped = 0;  // in the current burst
 static bool idr_requested = false;
 // A packet too large for the socket (EMSGSIZE) is lost however long we
 // wait, and a keyframe asked for at once is likely too large as well. The
-// keyframe the burst waits for is asked for once the lost-packet log's
-// back-off step has passed, once per loss: a stream whose keyframes never
-// fit costs one keyframe per step (up to 2 s), not one per frame, and a
-// refresh mode without regular keyframes still resumes. 0: none due.
+// keyframe the burst waits for is asked for once a pause has passed, which
+// doubles from 100 ms to 2 s while such losses go on: a stream whose
+// keyframes never fit costs one keyframe per pause (up to 2 s), not one
+// per frame, and a refresh mode without regular keyframes still resumes.
+// 0: none due.
 static uint64_t oversize_idr_due_us = 0;
+static RetryPacer oversize_idr_pacer;
 // Packets lost for good (too large, no buffer), logged once per step.
-static Backoff lost_packet_log;
+static LogThrottle lost_packet_log;
 
 double calculate_bitrate(int32_t width, int32_t height, float quality_factor) {
     int rate_1080p = (int)(1488.0f * quality_factor) + 512;
@@ -334,7 +337,7 @@ static void idr_sent(const VENC_PACK_S *pack) {
     }
 }
 
-static Backoff no_address_log;
+static LogThrottle no_address_log;
 
 static void forward_packet(const VENC_PACK_S *pack) {
     bool idr = pack->DataType.enH264EType == H264E_NALU_IDRSLICE;
@@ -346,7 +349,7 @@ static void forward_packet(const VENC_PACK_S *pack) {
     if (data == nullptr) {
         video_stats_failure();
         unsigned long long count = 0;
-        if (backoff_failed(&no_address_log, &count)) {
+        if (throttle_due(&no_address_log, &count)) {
             LOG_MPI_ERR("RK_MPI_MB_Handle2VirAddr failed for a packet (%llu times)", count);
         }
         drop_packet();
@@ -355,9 +358,11 @@ static void forward_packet(const VENC_PACK_S *pack) {
     if (socket_send_frame(data, pack->u32Len) < 0) {
         if (errno == EMSGSIZE) {
             // Too large for the socket however long we wait: the keyframe
-            // is asked for after the back-off's step, not at once.
+            // is asked for after the pause, not at once.
+            unsigned long long untold = 0;
+            pacer_failed(&oversize_idr_pacer, &untold);
             idr_requested = true;
-            oversize_idr_due_us = monotonic_us() + lost_packet_log.step_us;
+            oversize_idr_due_us = monotonic_us() + oversize_idr_pacer.pause_us;
             drop_packet(true);
             return;
         }
@@ -383,8 +388,8 @@ static void *venc_read_stream(void *) {
     // starts a new cycle.
     // A packet the library would not take back is given back again before
     // the next is taken: the channel has few stream buffers.
-    Backoff get_backoff = {};
-    Backoff release_backoff = {};
+    RetryPacer get_pacer = {};
+    RetryPacer release_pacer = {};
     bool release_owed = false;
     unsigned long long count = 0;
     while (pack != nullptr && venc_running) {
@@ -392,30 +397,30 @@ static void *venc_read_stream(void *) {
             int ret = RK_MPI_VENC_ReleaseStream(VENC_CHANNEL, &stream);
             if (ret != 0) {
                 video_stats_failure();
-                if (backoff_failed(&release_backoff, &count)) {
+                if (pacer_failed(&release_pacer, &count)) {
                     LOG_MPI_ERR("RK_MPI_VENC_ReleaseStream fail %x (%llu times)", (unsigned)ret,
                                 count);
                 }
-                backoff_pause(&release_backoff, venc_running);
+                pacer_pause(&release_pacer, venc_running);
                 continue;
             }
-            backoff_succeeded(&release_backoff, &count);
+            pacer_succeeded(&release_pacer, &count);
             release_owed = false;
         }
         int ret = RK_MPI_VENC_GetStream(VENC_CHANNEL, &stream, GET_STREAM_TIMEOUT_MS);
         if (ret == 0) {
             packets_out++;
-            backoff_succeeded(&get_backoff, &count);
+            pacer_succeeded(&get_pacer, &count);
             forward_packet(stream.pstPack);
             release_owed = true;
         } else if (ret == RK_ERR_VENC_BUF_EMPTY) {
             continue;
         } else {
             video_stats_failure();
-            if (backoff_failed(&get_backoff, &count)) {
+            if (pacer_failed(&get_pacer, &count)) {
                 LOG_MPI_ERR("RK_MPI_VENC_GetStream fail %x (%llu times)", (unsigned)ret, count);
             }
-            backoff_pause(&get_backoff, venc_running);
+            pacer_pause(&get_pacer, venc_running);
         }
     }
     // The next cycle starts on an IDR picture, as every channel does.
@@ -468,7 +473,7 @@ int socket_send_frame(const void *data, size_t len) {
         // per back-off step while it goes on).
         int err = errno;
         unsigned long long count = 0;
-        if (backoff_failed(&lost_packet_log, &count)) {
+        if (throttle_due(&lost_packet_log, &count)) {
             printf("video packet of %zu bytes lost: %s (%llu packets)\n", len, strerror(err),
                    count);
         }
