@@ -216,6 +216,26 @@ TEST_F(DrawTest, TranslucentBackgroundsBlend) {
     EXPECT_EQ(at(5, 5), lv_color_mix(lv_color_white(), lv_color_black(), 24).full);
 }
 
+// A translucent background that another mask (here a rounded parent's clip corner) cuts is
+// blended once at its opacity, row by row through that mask, as LVGL 8.3.11 draws the Network
+// screen's rows half way through its fade-in: the 32-step mix even where the mask covers a
+// whole row. #262626 at 128 (16 steps: half way, rounding down) over (15, 31, 15) gives
+// (9, 20, 9); with the opacity taken twice it would be (12, 25, 12), and mixed premultiplied, as
+// an unmasked fill, (9, 19, 9).
+TEST_F(DrawTest, TranslucentBackgroundsUnderAnotherMaskBlendOnce) {
+    lv_obj_t *scr = fresh_screen();
+    lv_obj_set_style_bg_color(scr, lv_color_hex(0x787C78), 0);  // (15, 31, 15)
+    lv_obj_t *c = container(scr, 60, 40);
+    lv_obj_set_style_radius(c, 8, 0);
+    lv_obj_set_style_clip_corner(c, true, 0);
+    lv_obj_t *b = filled(c, 0, 0, 60, 40, 0x262626);
+    lv_obj_set_style_bg_opa(b, 128, 0);
+    run_for(10);
+    EXPECT_EQ(at(30, 20), 0x4A89);  // A middle row: the parent's mask covers it whole
+    EXPECT_EQ(at(30, 0), 0x4A89);   // A corner row of the parent, away from the corner
+    EXPECT_EQ(at(0, 0), lv_color_hex(0x787C78).full);  // Cut off by the parent's corner
+}
+
 TEST_F(DrawTest, ClipCornerClipsTheChildrenToTheRoundedShape) {
     lv_obj_t *scr = fresh_screen();
     lv_obj_t *c = container(scr, 40, 30);

@@ -139,7 +139,8 @@ TEST_F(ScreenLoadTest, FadeInDrawsChildrenAtTheScreensOpacity) {
 
 // Half way through a fade every drawn part of the new screen and of all its descendants is blended
 // on its own at the product of its and its ancestors' opa (not the subtree once as a layer, and
-// not with the opa inherited). Red channel only, in RGB565's 5 bits; mixing rounds down:
+// not with the opa inherited); backgrounds take that opacity once, letters twice. Red channel
+// only, in RGB565's 5 bits; mixing rounds down:
 //   screen opa 127: 255 * 127 >> 8 = 126 for the screen and each descendant of opa 255, so each
 //   background (bg_opa 255) blends at 255 * 126 >> 8 = 125;
 //   old screen black:                              0
@@ -148,9 +149,13 @@ TEST_F(ScreenLoadTest, FadeInDrawsChildrenAtTheScreensOpacity) {
 //   black grandchild at 125 over the child:         7 * 130 / 255 = 3.6 -> 3
 //   black child of own opa 128: 126 * 128 >> 8 = 63, its background 255 * 63 >> 8 = 62:
 //                                                  15 * 193 / 255 = 11.4 -> 11
-//   black text (text_opa 255) of a label on the screen, like a background: 7
+//   black text (text_opa 255, so 255 * 126 >> 8 = 125) of a label on the screen, a pixel the
+//   glyph fully covers: the coverage becomes 125, and the blend at 125 makes that
+//   125 * 125 >> 8 = 61, which mixes in 32 steps, (61 + 4) >> 3 = 8 of them:
+//                                                  15 - 15 * 8 / 32 = 11.25 -> 11
 // As one layer the child and the grandchild would be 0 (black over black at 127); with the
-// screen's opa inherited they would be 11 and 9; with the own opa ignored the last would be 7.
+// screen's opa inherited they would be 11 and 9; with the own opa ignored the last would be 7;
+// with the text's opacity taken once, like a background's, it would be 7.
 TEST_F(ScreenLoadTest, HalfWayThroughAFadeEachPartBlendsAtItsAncestorsOpacity) {
     lv_obj_set_style_bg_color(old_scr, lv_color_black(), 0);
     lv_obj_set_style_bg_color(new_scr, lv_color_hex(0xFF0000), 0);
@@ -185,9 +190,9 @@ TEST_F(ScreenLoadTest, HalfWayThroughAFadeEachPartBlendsAtItsAncestorsOpacity) {
         uint16_t red5;
     };
     const Probe probes[] = {
-        {"new screen", 5, 5, 15},      {"child", 15, 15, 7},
-        {"grandchild", 35, 35, 3},     {"child of opa 128", 160, 20, 11},
-        {"label's text", 201, 103, 7}, {"new screen right of the children", 250, 200, 15},
+        {"new screen", 5, 5, 15},       {"child", 15, 15, 7},
+        {"grandchild", 35, 35, 3},      {"child of opa 128", 160, 20, 11},
+        {"label's text", 201, 103, 11}, {"new screen right of the children", 250, 200, 15},
     };
     for (const Probe &p : probes)
         EXPECT_EQ(display->px(p.x, p.y), p.red5 << 11) << p.what;

@@ -163,6 +163,45 @@ TEST_F(TextDrawTest, CoverageBlendsTheTextColour) {
     EXPECT_EQ(display->px(0, 0), 0x7BEF);
 }
 
+// Text below full opacity (text_opa under 253, here without any fade) takes its opacity twice,
+// as on the board: the glyph's coverage is scaled by it (the opacity itself where the glyph
+// covers the pixel fully), then the blend applies it again. White over black, at the top-left
+// pixel of "a" (fully covered) or of "o" (coverage 128); masked pixels mix in 32 steps,
+// (opa + 4) >> 3 of them, rounding down.
+struct TextOpaCase {
+    lv_opa_t text_opa;
+    const char *text;
+    uint16_t px;
+};
+
+void PrintTo(const TextOpaCase &c, std::ostream *os) {
+    *os << "text_opa " << (int)c.text_opa << " on " << c.text;
+}
+
+class TextOpacity : public TextDrawTest, public ::testing::WithParamInterface<TextOpaCase> {};
+
+TEST_P(TextOpacity, LettersTakeTheirOpacityTwice) {
+    lv_obj_t *l = label(GetParam().text, LV_SIZE_CONTENT);
+    lv_obj_set_style_text_opa(l, GetParam().text_opa, 0);
+    run_for(10);
+    EXPECT_EQ(display->px(0, 0), GetParam().px);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opacities, TextOpacity,
+    ::testing::Values(
+        TextOpaCase{255, "a", 0xFFFF},
+        TextOpaCase{253, "a", 0xFFFF},  // LV_OPA_MAX and above count as opaque
+        // 252 * 252 >> 8 = 248: 31 steps, 31 -> 30, 63 -> 61 (taken once: 32 steps, white)
+        TextOpaCase{252, "a", 0xF7BE},
+        // 200 * 200 >> 8 = 156: 20 steps, 31 -> 19, 63 -> 39 (once: 25 steps, 24 and 49)
+        TextOpaCase{200, "a", 0x9CF3},
+        // 128 * 128 >> 8 = 64: 8 steps, 31 -> 7, 63 -> 15 (once: 16 steps, 15 and 31)
+        TextOpaCase{128, "a", 0x39E7},
+        // coverage 128 * 128 >> 8 = 64, then 64 * 128 >> 8 = 32: 4 steps, 31 -> 3, 63 -> 7
+        // (once: 8 steps, 7 and 15)
+        TextOpaCase{128, "o", 0x18E3}));
+
 TEST_F(TextDrawTest, GlyphsSitOnTheBaseLine) {
     lv_obj_t *l = label("ag", LV_SIZE_CONTENT);
     EXPECT_EQ(lv_obj_get_height(l), 10);

@@ -97,6 +97,10 @@ void lv_draw_letter(lv_draw_ctx_t *ctx, const lv_draw_label_dsc_t *dsc, const lv
     lv_area_t area = {(lv_coord_t)(gx + col_start), (lv_coord_t)(gy + row_start),
                       (lv_coord_t)(gx + col_end - 1), (lv_coord_t)(gy + row_end - 1)};
     bool masked = draw::any_mask(&area);
+    // Below full opacity the coverage is scaled by the opacity here and the blend applies the
+    // opacity again, so a letter comes out at about the square of its opacity, as on the board.
+    lv_opa_t opa = dsc->opa;
+    bool scaled = opa < LV_OPA_MAX;
     for (int32_t row = row_start; row < row_end; row++) {
         uint8_t *line = mask + (row - row_start) * w;
         uint32_t bit = ((uint32_t)row * g.box_w + (uint32_t)col_start) * bpp;
@@ -106,13 +110,17 @@ void lv_draw_letter(lv_draw_ctx_t *ctx, const lv_draw_label_dsc_t *dsc, const lv
             for (int32_t col = 0; col < w; col++, bit += bpp)
                 line[col] = glyph_px(bitmap, bit, bpp);
         }
+        if (scaled) {
+            for (int32_t col = 0; col < w; col++)
+                line[col] = line[col] == LV_OPA_COVER ? opa : (uint8_t)((line[col] * opa) >> 8);
+        }
         if (masked && draw::apply_masks(line, area.x1, gy + row, w) == draw::MaskRes::Transp)
             std::memset(line, 0, (size_t)w);
     }
     draw::Blend b;
     b.area = &area;
     b.color = dsc->color;
-    b.opa = dsc->opa;
+    b.opa = opa;
     b.mask = mask;
     b.mask_area = &area;
     b.mask_res = draw::MaskRes::Changed;

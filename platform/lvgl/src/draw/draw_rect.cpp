@@ -83,12 +83,15 @@ void draw_bg(lv_draw_ctx_t *ctx, const lv_draw_rect_dsc_t *dsc, const lv_area_t 
         b.mask_res = draw::MaskRes::FullCover;
         draw::blend(ctx, b);
     } else {
-        // Other masks cut the middle rows too. The coverage starts at the opacity here and the
-        // opacity applies again when blending.
+        // Other masks cut the middle rows too: each row starts fully covered, goes through them
+        // and blends once at the opacity, pixel by pixel (the 32-step mix) even where the masks
+        // leave the whole row, as the board draws it.
         b.opa = opa;
         for (int32_t y = center.y1; y <= center.y2; y++) {
-            std::memset(mask, opa, (size_t)clipped_w);
+            std::memset(mask, LV_OPA_COVER, (size_t)clipped_w);
             b.mask_res = draw::apply_masks(mask, clipped.x1, y, clipped_w);
+            if (b.mask_res == draw::MaskRes::FullCover)
+                b.mask_res = draw::MaskRes::Changed;
             blend_area.y1 = blend_area.y2 = (lv_coord_t)y;
             draw::blend(ctx, b);
         }
