@@ -43,7 +43,7 @@ static std::atomic<bool> ctrl_stopping{false};
 // socket has room again; the drops of such a burst are reported in one line.
 // The control thread watches for that room and then sends the input state
 // again if its latest report was dropped.
-enum { CTRL_READ_MAX = 1023, CTRL_WRITE_WAIT_MS = 1000 };
+enum { CTRL_WRITE_WAIT_MS = 1000 };
 static bool ctrl_congested = false;  // guarded by ctrl_fd_mutex
 static uint64_t ctrl_dropped = 0;    // guarded by ctrl_fd_mutex
 static_assert(sizeof(ctrl_dropped) == 8, "a count that cannot wrap in the appliance's lifetime");
@@ -114,8 +114,26 @@ void stop_ctrl_loop(void) {
 void handle_ctrl_packet(char *buf, int len) {
     char *action = nullptr;
     int seq = -1;
+    if (len > CTRL_REQUEST_MAX) {
+        // Only the start of it was read: carried out, a cut request would
+        // do something other than what was asked (an EDID cut short, a text
+        // cut off), so none is. Its start may still say which request it was.
+        int found = json_scanf(buf, CTRL_REQUEST_MAX, "{action: %Q, seq: %d}", &action, &seq);
+        free(action);
+        if (found > 0) {
+            write_json_error(ctrl_client_fd, seq, "request too long", 0);
+        }
+        return;
+    }
     json_scanf(buf, len, "{action: %Q, seq: %d}", &action, &seq);
     if (action == nullptr) {
+        return;
+    }
+    // A C text ends at its first NUL: a string holding one would be acted on
+    // as another, shorter one ("rolling\u0000junk" as "rolling").
+    if (json_has_nul_string(buf, len)) {
+        free(action);
+        write_json_error(ctrl_client_fd, seq, "string with a NUL character", 0);
         return;
     }
     if (strcmp(action, "start_video") == 0) {
@@ -172,7 +190,9 @@ static void *handle_client(void *) {
         std::lock_guard<std::mutex> lock(ctrl_fd_mutex);
         fd = ctrl_client_fd;
     }
-    char buf[CTRL_READ_MAX + 1];
+    // One byte beyond the longest request tells a longer packet, whose rest
+    // the read discards; one more for the NUL.
+    char buf[CTRL_REQUEST_MAX + 2];
     ssize_t n = 0;
     int err = 0;
     while (fd > 0 && !ctrl_stopping) {
@@ -203,7 +223,7 @@ static void *handle_client(void *) {
         if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
             continue;
         }
-        n = read(fd, buf, CTRL_READ_MAX);
+        n = read(fd, buf, CTRL_REQUEST_MAX + 1);
         err = errno;
         if (n <= 0 || ctrl_stopping) {
             break;
@@ -286,6 +306,6 @@ int write_json(int fd, const char *fmt, ...) {
     return rc;
 }
 
-int write_json_error(int fd, int seq, const char *msg) {
-    return write_json(fd, "{seq: %d, error: %Q, errno: %d}", seq, msg, errno);
+int write_json_error(int fd, int seq, const char *msg, int err) {
+    return write_json(fd, "{seq: %d, error: %Q, errno: %d}", seq, msg, err);
 }

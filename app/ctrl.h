@@ -14,7 +14,16 @@ int start_ctrl_loop(void);
 // Shuts the connection down; requests read from then on are not acted on.
 void stop_ctrl_loop(void);
 
-// Handles one received request packet (`len` bytes at `buf`, NUL after them).
+// Longest request packet. The control thread reads one byte more, so that a
+// longer packet shows as CTRL_REQUEST_MAX + 1 bytes and is refused rather
+// than acted on cut.
+enum { CTRL_REQUEST_MAX = 1023 };
+
+// Handles one received packet: `len` bytes at `buf`, NUL after them. A
+// packet of more than CTRL_REQUEST_MAX bytes is not acted on: it is answered
+// "request too long" when its first CTRL_REQUEST_MAX bytes give a `seq` or an
+// `action`. A request with a string holding a NUL character is not acted on
+// either: it is answered "string with a NUL character".
 void handle_ctrl_packet(char *buf, int len);
 
 // Formats one JSON text from a template and writes it as one packet with a
@@ -26,4 +35,7 @@ void handle_ctrl_packet(char *buf, int len);
 // process, and so does its end of the connection seen by the control thread
 // (a hang-up or a reset; an empty packet only ends the control loop).
 int write_json(int fd, const char *fmt, ...);
-int write_json_error(int fd, int seq, const char *msg);
+// The error reply. `err` is the error number of the failure it reports (of a
+// failed device call, say), 0 when the failure is not a system error (a
+// malformed request): never whatever errno an earlier failure left behind.
+int write_json_error(int fd, int seq, const char *msg, int err);

@@ -20,8 +20,7 @@ static unsigned char edid_buf[EDID_MAX_SIZE];
 void handle_start_video(int seq) {
     int err = video_start_streaming();
     if (err != 0) {
-        errno = err;
-        write_json_error(ctrl_client_fd, seq, "cannot start streaming");
+        write_json_error(ctrl_client_fd, seq, "cannot start streaming", err);
         return;
     }
     write_json(ctrl_client_fd, "{seq: %d}", seq);
@@ -41,7 +40,7 @@ void handle_set_video_quality_factor(int seq, const char *buf, int len) {
     float factor = 0;
     if (json_scanf(buf, len, "{params: {quality_factor: %f}}", &factor) != 1 || !(factor >= 0) ||
         factor > 1) {
-        write_json_error(ctrl_client_fd, seq, "invalid quality factor");
+        write_json_error(ctrl_client_fd, seq, "invalid quality factor", 0);
         return;
     }
     video_set_quality_factor(factor);
@@ -67,17 +66,17 @@ void handle_ui_set_text(int seq, const char *buf, int len) {
 void handle_set_edid(int seq, const char *buf, int len) {
     char *hex = nullptr;
     if (json_scanf(buf, len, "{params: {edid: %Q} }", &hex) != 1 || hex == nullptr) {
-        write_json_error(ctrl_client_fd, seq, "invalid edid");
+        write_json_error(ctrl_client_fd, seq, "invalid edid", 0);
         return;
     }
     int count = hex_to_bytes(hex, edid_buf, sizeof(edid_buf));
     free(hex);
     if (count < 0) {
-        write_json_error(ctrl_client_fd, seq, "invalid edid");
+        write_json_error(ctrl_client_fd, seq, "invalid edid", 0);
         return;
     }
     if (set_edid(edid_buf, count) < 0) {
-        write_json_error(ctrl_client_fd, seq, "failed to set EDID");
+        write_json_error(ctrl_client_fd, seq, "failed to set EDID", errno);
         return;
     }
     write_json(ctrl_client_fd, "{seq: %d}", seq);
@@ -86,12 +85,15 @@ void handle_set_edid(int seq, const char *buf, int len) {
 void handle_get_edid(int seq) {
     int count = get_edid(edid_buf, sizeof(edid_buf));
     if (count < 0) {
-        write_json_error(ctrl_client_fd, seq, "failed to get EDID");
+        write_json_error(ctrl_client_fd, seq, "failed to get EDID", errno);
         return;
     }
     char *hex = bytes_to_hex(edid_buf, count);
     if (hex == nullptr) {
-        write_json_error(ctrl_client_fd, seq, "failed to convert EDID to hex");
+        // Nothing to convert is no system error; a text that could not be
+        // allocated is.
+        write_json_error(ctrl_client_fd, seq, "failed to convert EDID to hex",
+                         count == 0 ? 0 : ENOMEM);
         return;
     }
     write_json(ctrl_client_fd, "{seq: %d, result: {edid: %Q}}", seq, hex);

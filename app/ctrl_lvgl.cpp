@@ -13,7 +13,7 @@ static void handle_rotation(int seq, const char *buf, int len) {
     char *text = nullptr;
     json_scanf(buf, len, "{params: {rotation: %Q}}", &text);
     if (text == nullptr) {
-        write_json_error(ctrl_client_fd, seq, "missing rotation parameter");
+        write_json_error(ctrl_client_fd, seq, "missing rotation parameter", 0);
         return;
     }
     int rotation = -1;
@@ -24,7 +24,7 @@ static void handle_rotation(int seq, const char *buf, int len) {
     }
     free(text);
     if (rotation < 0) {
-        write_json_error(ctrl_client_fd, seq, "illegal rotation value");
+        write_json_error(ctrl_client_fd, seq, "illegal rotation value", 0);
         return;
     }
     lvgl_lock();
@@ -141,7 +141,7 @@ void handle_lvgl_call(int seq, const char *method, const char *buf, int len) {
         return;
     }
     if (error != nullptr) {
-        write_json_error(ctrl_client_fd, seq, error);
+        write_json_error(ctrl_client_fd, seq, error, 0);
     } else {
         write_json(ctrl_client_fd, "{seq: %d}", seq);
     }

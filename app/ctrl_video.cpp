@@ -14,7 +14,7 @@ void handle_set_video_refresh(int seq, const char *buf, int len) {
     bool known = video_refresh_from_name(name, &mode);
     free(name);
     if (!known) {
-        write_json_error(ctrl_client_fd, seq, "invalid refresh mode");
+        write_json_error(ctrl_client_fd, seq, "invalid refresh mode", 0);
         return;
     }
     video_set_refresh(mode);

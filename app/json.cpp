@@ -367,6 +367,21 @@ bool is_json_literal(std::string_view s) {
     return i == s.size();
 }
 
+// Whether the body of a string token holds an escaped NUL (\u0000). jsmn
+// stops at a raw NUL byte, so no token holds one.
+bool holds_nul(std::string_view raw) {
+    for (size_t i = 0; i + 1 < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            continue;
+        }
+        ++i;  // the escaped character: a backslash here escapes nothing more
+        if (raw[i] == 'u' && i + 4 < raw.size() && hex4(raw.data() + i + 1) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 char *copy_text(std::string_view s) {
     char *copy = static_cast<char *>(std::malloc(s.size() + 1));
     if (copy != nullptr) {
@@ -385,6 +400,11 @@ bool fill(Target &t, jsmntype_t type, std::string_view raw) {
     }
     switch (t.conv) {
         case 'Q': {
+            // A string holding a NUL cannot be handed over as a C text: cut
+            // at the NUL it would be another, shorter value.
+            if (is_string && holds_nul(raw)) {
+                return false;
+            }
             char *text = is_string ? copy_text(decode_string(raw)) : copy_text(raw);
             if (text == nullptr) {
                 return false;
@@ -448,6 +468,7 @@ struct Walk {
     PathPart path[MAX_DEPTH] = {};
     Template *tpl = nullptr;
     int filled = 0;
+    bool nul_string = false;  // a string read holds a NUL
 };
 
 void skip_blanks(Walk &w) {
@@ -515,7 +536,9 @@ bool walk_value(Walk &w, int depth) {
     }
     if (t->type == JSMN_STRING) {
         w.pos = static_cast<size_t>(t->end) + 1;
-        deliver(w, depth, t->type, std::string_view(w.text + t->start, t->end - t->start));
+        std::string_view raw(w.text + t->start, t->end - t->start);
+        w.nul_string = w.nul_string || holds_nul(raw);
+        deliver(w, depth, t->type, raw);
         return true;
     }
     if (t->type == JSMN_PRIMITIVE) {
@@ -543,6 +566,7 @@ bool walk_value(Walk &w, int depth) {
                     return false;
                 }
                 std::string_view raw(w.text + key->start, key->end - key->start);
+                w.nul_string = w.nul_string || holds_nul(raw);
                 w.path[depth] = {raw, raw.find('\\') != std::string_view::npos};
                 w.pos = static_cast<size_t>(key->end) + 1;
                 if (!at(w, ':')) {
@@ -598,16 +622,13 @@ char *json_asprintf(const char *fmt, ...) {
     return text;
 }
 
-int json_scanf(const char *str, int len, const char *fmt, ...) {
-    if (str == nullptr || len <= 0 || fmt == nullptr) {
-        return 0;
-    }
-    Template tpl;
-    va_list ap;
-    va_start(ap, fmt);
-    bool ok = parse_template(fmt, ap, tpl);
-    va_end(ap);
-    if (!ok) {
+namespace {
+
+// Walks `len` bytes of `str` for the template; returns the targets filled
+// and tells whether a string read holds a NUL.
+int scan(const char *str, int len, Template &tpl, bool *nul_string) {
+    *nul_string = false;
+    if (str == nullptr || len <= 0) {
         return 0;
     }
     try {
@@ -631,8 +652,34 @@ int json_scanf(const char *str, int len, const char *fmt, ...) {
             return 0;
         }
         walk_value(w, 0);
+        *nul_string = w.nul_string;
         return w.filled;
     } catch (const std::bad_alloc &) {
         return 0;
     }
+}
+
+}  // namespace
+
+int json_scanf(const char *str, int len, const char *fmt, ...) {
+    if (str == nullptr || len <= 0 || fmt == nullptr) {
+        return 0;
+    }
+    Template tpl;
+    va_list ap;
+    va_start(ap, fmt);
+    bool ok = parse_template(fmt, ap, tpl);
+    va_end(ap);
+    if (!ok) {
+        return 0;
+    }
+    bool nul_string;
+    return scan(str, len, tpl, &nul_string);
+}
+
+bool json_has_nul_string(const char *str, int len) {
+    Template none;
+    bool nul_string;
+    scan(str, len, none, &nul_string);
+    return nul_string;
 }

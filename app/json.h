@@ -28,5 +28,11 @@ char *json_vasprintf(const char *fmt, va_list ap);
 // error, cut, nesting deeper than 32 levels or the 1024th token; the first
 // of two members at the same path wins, and a number that runs into the end
 // of the bytes counts as cut. Bytes that are not an object fill nothing.
+// A string holding a NUL character (\u0000) is not handed to %Q: cut at
+// its NUL it would read as another value, so it counts as absent.
 // Never reads past `len` bytes.
 int json_scanf(const char *str, int len, const char *fmt, ...);
+
+// True when a string that a scan of these bytes reads (a member name or a
+// value) holds a NUL character, which no C text can carry whole.
+bool json_has_nul_string(const char *str, int len);

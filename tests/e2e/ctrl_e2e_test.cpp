@@ -15,9 +15,9 @@
 
 namespace {
 
-// A request the product always answers: used to prove that what was sent
-// before it got no reply of its own.
-const char kProbe[] = R"({"action": "stop_video", "seq": 4242})";
+// A request the product always answers, and that changes nothing the tests
+// look at: used to prove that what was sent before it got no reply of its own.
+const char kProbe[] = R"({"action": "request_keyframe", "seq": 4242})";
 const char kProbeReply[] = R"({"seq": 4242})";
 
 class Ctrl : public ::testing::Test {
@@ -39,6 +39,11 @@ class Ctrl : public ::testing::Test {
     void expect_no_reply(const std::string &request) {
         ASSERT_TRUE(board_->peer().send(request));
         EXPECT_EQ(ask(kProbe), kProbeReply) << "for " << request;
+    }
+
+    // Waits until the stream is on: packets arrive.
+    bool streaming() {
+        return wait_until([&] { return board_->peer().video_stats().packets >= 5; }, 20000);
     }
 
     std::unique_ptr<Board> board_;
@@ -91,12 +96,105 @@ TEST_F(Ctrl, PacketOf1023BytesIsReadWhole) {
     EXPECT_EQ(ask(packet), R"({"seq": 77})");
 }
 
-TEST_F(Ctrl, LongerPacketIsCutAndMembersInsideTheCutAreFound) {
-    std::string head = R"({"action": "stop_video", "seq": 78, "pad": ")";
-    std::string packet = head + std::string(3000, 'y') + R"(", "seq": 99})";
-    EXPECT_EQ(ask(packet), R"({"seq": 78})");
-    // The rest of the long packet was lost, not read as another request.
-    expect_no_reply("{}");
+// A packet longer than the longest request is not carried out cut: it is
+// answered with the error when its start says which request it was, and
+// changes nothing (streaming stays on, the refresh mode stays).
+TEST_F(Ctrl, LongerPacketIsRefusedAndChangesNothing) {
+    ASSERT_TRUE(streaming());
+    auto padded = [](const std::string &head, size_t size) {
+        return head + std::string(size - head.size() - 2, 'y') + "\"}";
+    };
+    const std::string stop = R"({"action": "stop_video", "seq": 78, "pad": ")";
+    const std::string refresh =
+        R"({"action": "set_video_refresh", "seq": 79, "params": {"mode": "rolling"}, "pad": ")";
+    const std::string seq_only = R"({"seq": 80, "pad": ")";
+    const std::string action_only = R"({"action": "stop_video", "pad": ")";
+    struct Case {
+        std::string packet;
+        const char *reply;  // nullptr: none
+    } cases[] = {
+        {padded(stop, 1024), R"({"seq": 78, "error": "request too long", "errno": 0})"},
+        {padded(stop, 4000), R"({"seq": 78, "error": "request too long", "errno": 0})"},
+        {padded(refresh, 1024), R"({"seq": 79, "error": "request too long", "errno": 0})"},
+        {padded(seq_only, 2000), R"({"seq": 80, "error": "request too long", "errno": 0})"},
+        {padded(action_only, 2000), R"({"seq": -1, "error": "request too long", "errno": 0})"},
+        // Nothing in its first 1023 bytes says what it was.
+        {R"({"pad": ")" + std::string(1100, 'z') + R"(", "action": "stop_video", "seq": 81})",
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        if (c.reply == nullptr) {
+            expect_no_reply(c.packet);
+        } else {
+            EXPECT_EQ(ask(c.packet), c.reply) << c.packet.substr(0, 60);
+        }
+        // The rest of the long packet was lost, not read as another request.
+        expect_no_reply("{}");
+    }
+    const std::string stats = ask(R"({"action": "get_video_stats", "seq": 82})");
+    EXPECT_EQ(json_member(stats, "streaming"), "true") << stats;
+    EXPECT_EQ(json_member(stats, "refresh"), R"("periodic")") << stats;
+}
+
+// A string holding a NUL character would be acted on cut at it (the mode
+// "rolling", the EDID's valid start): such requests are refused and change
+// nothing; one whose action holds it has no action known, and no reply.
+TEST_F(Ctrl, StringsHoldingANulAreRefusedAndChangeNothing) {
+    ASSERT_TRUE(streaming());
+    const std::string edid = json_member(ask(R"({"action": "get_edid", "seq": 60})"), "edid");
+    ASSERT_GT(edid.size(), 4u);
+    // Valid hex for another EDID, without the quotes.
+    std::string other_edid = edid.substr(1, edid.size() - 2);
+    other_edid[0] = other_edid[0] == '0' ? '1' : '0';
+    const char *refused = R"(, "error": "string with a NUL character", "errno": 0})";
+    const std::string requests[] = {
+        R"({"action": "set_video_refresh", "seq": 61, "params": {"mode": "rolling\u0000junk"}})",
+        R"({"action": "set_edid", "seq": 62, "params": {"edid": ")" + other_edid +
+            R"(\u0000NOT-HEX"}})",
+        R"({"action": "set_video_quality_factor", "seq": 63, "params": {"quality_factor": 0.5}, "note": "a\u0000b"})",
+        R"({"action": "ui_set_text", "seq": 64, "name": "ui_Home_Content_Ip", "text": "10.0.0.1\u0000x"})",
+        R"({"action": "lv_scr_load", "seq": 65, "params": {"obj": "ui_Settings_Screen\u0000"}})",
+    };
+    int seq = 60;
+    for (const std::string &request : requests) {
+        ++seq;
+        EXPECT_EQ(ask(request), "{\"seq\": " + std::to_string(seq) + refused) << request;
+    }
+    expect_no_reply(R"({"action": "stop_video\u0000", "seq": 66})");
+    const std::string stats = ask(R"({"action": "get_video_stats", "seq": 67})");
+    EXPECT_EQ(json_member(stats, "streaming"), "true") << stats;
+    EXPECT_EQ(json_member(stats, "refresh"), R"("periodic")") << stats;
+    EXPECT_EQ(json_member(ask(R"({"action": "get_edid", "seq": 68})"), "edid"), edid);
+}
+
+// An error reply's errno is its own request's failure's, 0 where that is no
+// system error, whatever failed before it on the control thread.
+TEST_F(Ctrl, ErrorRepliesCarryTheirOwnErrno) {
+    ASSERT_TRUE(streaming());
+    EXPECT_EQ(ask(R"({"action": "stop_video", "seq": 1})"), R"({"seq": 1})");
+    ASSERT_EQ(board_->sim("fail", {"pthread_create", "EAGAIN", "1"}).status, 0);
+    const struct {
+        std::string request;
+        std::string reply;
+    } cases[] = {
+        {R"({"action": "start_video", "seq": 2})",
+         R"({"seq": 2, "error": "cannot start streaming", "errno": 11})"},
+        {R"({"action": "set_video_quality_factor", "seq": 3, "params": {"quality_factor": 2}})",
+         R"({"seq": 3, "error": "invalid quality factor", "errno": 0})"},
+        {R"({"action": "set_edid", "seq": 4, "params": {"edid": "00ff"}})",
+         R"({"seq": 4, "error": "failed to set EDID", "errno": 22})"},
+        {R"({"action": "set_video_refresh", "seq": 5, "params": {"mode": "never"}})",
+         R"({"seq": 5, "error": "invalid refresh mode", "errno": 0})"},
+        {R"({"action": "set_edid", "seq": 6, "params": {"edid": "0"}})",
+         R"({"seq": 6, "error": "invalid edid", "errno": 0})"},
+        {R"({"action": "lv_scr_load", "seq": 7, "params": {"obj": "ui_No_Such_Object"}})",
+         R"({"seq": 7, "error": "object not found", "errno": 0})"},
+        {R"({"action": "lv_disp_set_rotation", "seq": 8, "params": {"rotation": "45"}})",
+         R"({"seq": 8, "error": "illegal rotation value", "errno": 0})"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ask(c.request), c.reply);
+    }
 }
 
 TEST_F(Ctrl, QualityFactorBoundsAndMissingParams) {
@@ -124,11 +222,9 @@ TEST_F(Ctrl, QualityFactorBoundsAndMissingParams) {
         if (c.ok) {
             EXPECT_EQ(reply, "{\"seq\": " + std::to_string(seq) + "}") << request;
         } else {
-            EXPECT_EQ(reply.rfind("{\"seq\": " + std::to_string(seq) +
-                                      ", \"error\": \"invalid quality factor\", \"errno\": ",
-                                  0),
-                      0u)
-                << request << " -> " << reply;
+            EXPECT_EQ(reply, "{\"seq\": " + std::to_string(seq) +
+                                 ", \"error\": \"invalid quality factor\", \"errno\": 0}")
+                << request;
         }
     }
 }

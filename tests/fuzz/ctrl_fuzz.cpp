@@ -36,9 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         set_up();
         ready = true;
     }
-    // The control thread reads at most 1023 bytes and puts a NUL after them.
-    char buf[1024];
-    size_t n = size < 1023 ? size : 1023;
+    // The control thread reads at most one byte more than the longest
+    // request (a longer packet then shows as too long) and puts a NUL after
+    // what it read.
+    char buf[CTRL_REQUEST_MAX + 2];
+    size_t n = size < CTRL_REQUEST_MAX + 1 ? size : CTRL_REQUEST_MAX + 1;
     memcpy(buf, data, n);
     buf[n] = '\0';
     if (n == 0) {

@@ -39,8 +39,10 @@ class ScreenCalls : public ::testing::Test {
         ssize_t n = recv(peer_, reply, sizeof(reply), MSG_DONTWAIT);
         return n > 0 ? std::string(reply, (size_t)n) : std::string();
     }
+    // No screen call's failure is a system error: errno 0.
     static std::string error(int seq, const char *message) {
-        return "{\"seq\": " + std::to_string(seq) + ", \"error\": \"" + message + "\", \"errno\": ";
+        return "{\"seq\": " + std::to_string(seq) + ", \"error\": \"" + message +
+               "\", \"errno\": 0}";
     }
     int peer_ = -1;
 };
@@ -121,16 +123,21 @@ TEST_F(ScreenCalls, ObjectErrors) {
                            method + "\n");
     }
     // A method that is not supported, with a registered object: silence.
-    EXPECT_EQ(call(R"({"action": "lv_obj_add_flag", "seq": 9, "params": {"obj": "ui_Home_Screen"}})"),
-              "");
+    EXPECT_EQ(
+        call(R"({"action": "lv_obj_add_flag", "seq": 9, "params": {"obj": "ui_Home_Screen"}})"),
+        "");
 }
 
 TEST_F(ScreenCalls, LabelText) {
-    EXPECT_EQ(call(R"({"action": "lv_label_set_text", "seq": 10, "params": {"obj": "ui_Home_Content_Ip", "text": "10.1.2.3"}})"),
-              R"({"seq": 10})");
+    EXPECT_EQ(
+        call(
+            R"({"action": "lv_label_set_text", "seq": 10, "params": {"obj": "ui_Home_Content_Ip", "text": "10.1.2.3"}})"),
+        R"({"seq": 10})");
     EXPECT_STREQ(lv_label_get_text(ui_Home_Content_Ip), "10.1.2.3");
-    EXPECT_EQ(call(R"({"action": "lv_label_set_text", "seq": 11, "params": {"obj": "ui_Home_Content_Ip", "text": 42}})"),
-              R"({"seq": 11})");
+    EXPECT_EQ(
+        call(
+            R"({"action": "lv_label_set_text", "seq": 11, "params": {"obj": "ui_Home_Content_Ip", "text": 42}})"),
+        R"({"seq": 11})");
     EXPECT_STREQ(lv_label_get_text(ui_Home_Content_Ip), "42");
 
     std::string reply = call(
@@ -139,29 +146,36 @@ TEST_F(ScreenCalls, LabelText) {
     // A label operation on a button or an image is refused, never applied.
     for (const char *name : {"ui_Settings_Overview_Status_Button", "ui_Home_Header_Logo",
                              "ui_Home_Screen", "ui_Home_Container_0"}) {
-        reply = call(std::string(R"({"action": "lv_label_set_text", "seq": 13, "params": {"obj": ")") +
-                     name + R"(", "text": "x"}})");
+        reply =
+            call(std::string(R"({"action": "lv_label_set_text", "seq": 13, "params": {"obj": ")") +
+                 name + R"(", "text": "x"}})");
         EXPECT_EQ(reply.rfind(error(13, "object is not a label"), 0), 0u) << name << reply;
     }
 }
 
 TEST_F(ScreenCalls, ImageSource) {
-    EXPECT_EQ(call(R"({"action": "lv_img_set_src", "seq": 20, "params": {"obj": "ui_Home_Header_Cloud_Status_Icon", "src": "cloud_disconnected.png"}})"),
-              R"({"seq": 20})");
+    EXPECT_EQ(
+        call(
+            R"({"action": "lv_img_set_src", "seq": 20, "params": {"obj": "ui_Home_Header_Cloud_Status_Icon", "src": "cloud_disconnected.png"}})"),
+        R"({"seq": 20})");
     EXPECT_EQ(lv_img_get_src(ui_Home_Header_Cloud_Status_Icon), &ui_img_cloud_disconnected_png);
 
-    std::string reply = call(R"({"action": "lv_img_set_src", "seq": 21, "params": {"obj": "ui_Home_Header_Cloud_Status_Icon", "src": "cloud"}})");
+    std::string reply = call(
+        R"({"action": "lv_img_set_src", "seq": 21, "params": {"obj": "ui_Home_Header_Cloud_Status_Icon", "src": "cloud"}})");
     EXPECT_EQ(reply.rfind(error(21, "image source not found"), 0), 0u) << reply;
     EXPECT_EQ(lv_img_get_src(ui_Home_Header_Cloud_Status_Icon), &ui_img_cloud_disconnected_png);
 
-    reply = call(R"({"action": "lv_img_set_src", "seq": 22, "params": {"obj": "ui_Home_Header_Cloud_Status_Icon"}})");
+    reply = call(
+        R"({"action": "lv_img_set_src", "seq": 22, "params": {"obj": "ui_Home_Header_Cloud_Status_Icon"}})");
     EXPECT_EQ(reply.rfind(error(22, "missing src parameter"), 0), 0u) << reply;
 
-    reply = call(R"({"action": "lv_img_set_src", "seq": 23, "params": {"obj": "ui_Home_Content_Mac", "src": "d2.png"}})");
+    reply = call(
+        R"({"action": "lv_img_set_src", "seq": 23, "params": {"obj": "ui_Home_Content_Mac", "src": "d2.png"}})");
     EXPECT_EQ(reply.rfind(error(23, "object is not an image"), 0), 0u) << reply;
     EXPECT_STRNE(lv_label_get_text(ui_Home_Content_Mac), nullptr);
 
-    call(R"({"action": "lv_img_set_src", "seq": 24, "params": {"obj": "ui_Home_Header_Cloud_Status_Icon", "src": "cloud.png"}})");
+    call(
+        R"({"action": "lv_img_set_src", "seq": 24, "params": {"obj": "ui_Home_Header_Cloud_Status_Icon", "src": "cloud.png"}})");
     EXPECT_EQ(lv_img_get_src(ui_Home_Header_Cloud_Status_Icon), &ui_img_cloud_png);
 }
 
@@ -181,14 +195,18 @@ TEST_F(ScreenCalls, UserStates) {
         {"LV_STATE_DEFAULT", 0},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(call(std::string(R"({"action": "lv_obj_set_state", "seq": 30, "params": {"obj": "ui_Home_Footer_Usb_Status_Label", "state": ")") +
-                       c.state + "\"}}"),
-                  R"({"seq": 30})");
+        EXPECT_EQ(
+            call(
+                std::string(
+                    R"({"action": "lv_obj_set_state", "seq": 30, "params": {"obj": "ui_Home_Footer_Usb_Status_Label", "state": ")") +
+                c.state + "\"}}"),
+            R"({"seq": 30})");
         EXPECT_EQ(lv_obj_get_state(label) & (LV_STATE_USER_1 | LV_STATE_USER_2), c.user) << c.state;
         EXPECT_TRUE(lv_obj_has_state(label, LV_STATE_CHECKED)) << "other states are kept";
     }
     lv_obj_clear_state(label, LV_STATE_CHECKED);
-    std::string reply = call(R"({"action": "lv_obj_set_state", "seq": 31, "params": {"obj": "ui_Home_Footer_Usb_Status_Label"}})");
+    std::string reply = call(
+        R"({"action": "lv_obj_set_state", "seq": 31, "params": {"obj": "ui_Home_Footer_Usb_Status_Label"}})");
     EXPECT_EQ(reply.rfind(error(31, "missing state parameter"), 0), 0u) << reply;
 }
 

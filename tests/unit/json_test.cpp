@@ -221,6 +221,19 @@ std::vector<ScanCase> scan_cases() {
         {"lone_surrogate", R"({"action": "\ud83dx"})", kEnvelope, 1, {"\xef\xbf\xbdx", "-"}},
         {"raw_utf8", "{\"action\": \"\xc3\xa9\"}", kEnvelope, 1, {"\xc3\xa9", "-"}},
         {"bad_escape_is_syntax_error", R"({"seq": 1, "action": "a\qb"})", kEnvelope, 1, {"-", "1"}},
+        // A string holding a NUL is not handed over cut at it.
+        {"nul_escape_in_string",
+         R"({"action": "rolling\u0000junk", "seq": 2})",
+         kEnvelope,
+         1,
+         {"-", "2"}},
+        {"nul_escape_at_end", R"({"params": {"edid": "00ff\u0000"}})", kEdid, 0, {"-"}},
+        {"escaped_backslash_before_u0000",
+         R"({"action": "a\\u0000"})",
+         kEnvelope,
+         1,
+         {"a\\u0000", "-"}},
+        {"int_from_string_with_nul", R"({"seq": "12\u0000"})", kSeq, 0, {"-"}},
         // %d
         {"int_from_string", R"({"seq": "42"})", kSeq, 1, {"42"}},
         {"int_negative", R"({"seq": -2147483648})", kSeq, 1, {"-2147483648"}},
@@ -393,6 +406,40 @@ TEST_P(JsonScan, FillsTargets) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonScan, testing::ValuesIn(scan_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct NulCase {
+    const char *name;
+    std::string input;
+    bool holds_nul;
+};
+
+void PrintTo(const NulCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class JsonNulString : public testing::TestWithParam<NulCase> {};
+
+TEST_P(JsonNulString, IsFoundInAnyStringAScanReads) {
+    const NulCase &c = GetParam();
+    std::unique_ptr<char[]> bytes(new char[c.input.size() + 1]);
+    memcpy(bytes.get(), c.input.data(), c.input.size());
+    EXPECT_EQ(json_has_nul_string(bytes.get(), static_cast<int>(c.input.size())), c.holds_nul);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonNulString,
+    testing::Values(NulCase{"none", R"({"action": "set_edid", "params": {"edid": "00ff"}})", false},
+                    NulCase{"value", R"({"action": "x", "params": {"mode": "rolling\u0000junk"}})",
+                            true},
+                    NulCase{"value_in_array", R"({"action": "x", "list": [1, "\u0000"]})", true},
+                    NulCase{"member_name", R"({"action": "x", "a\u0000b": 1})", true},
+                    NulCase{"at_the_end", R"({"action": "x\u0000"})", true},
+                    NulCase{"other_escapes", R"({"action": "\u0001\u0100\u1000\n"})", false},
+                    NulCase{"escaped_backslash", R"({"action": "\\u0000"})", false},
+                    NulCase{"after_a_syntax_error", R"({"action": "x" oops "\u0000"})", false},
+                    NulCase{"cut_in_the_escape", R"({"action": "x", "t": "\u000)", false},
+                    NulCase{"not_an_object", R"(["\u0000"])", false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(JsonScanBounds, NeverReadsPastLength) {
     // Only the first 10 bytes are given: the number may have been cut.
