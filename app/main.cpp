@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -92,7 +93,16 @@ static int service_mode(void) {
 
     puts("creating screen_thread");
     pthread_t screen_thread;
-    create_worker_thread(&screen_thread, run_lvgl_loop, nullptr);
+    int rc = create_worker_thread(&screen_thread, run_lvgl_loop, nullptr);
+    if (rc != 0) {
+        // The local screen is a convenience: the stream and the device
+        // manager's requests do not need it, so the process serves them
+        // with a screen that stays as it is (requests still change its
+        // objects, nothing redraws them).
+        errno = rc;
+        perror("Failed to create screen_thread");
+        puts("going on without the local screen");
+    }
 
     if (RK_MPI_SYS_Init() != 0) {
         LOG_MPI_ERR("RK_MPI_SYS_Init fail!");

@@ -131,6 +131,28 @@ TEST_F(VideoThreads, EachThreadOfACycleFailingInTurnIsSurvived) {
     EXPECT_EQ(board_.stop(SIGTERM), 0) << board_.proc().err();
 }
 
+// Without its UI thread the screen is not redrawn, but nothing else needs
+// it: the failure is logged and the process streams and serves requests,
+// the screen's included.
+TEST_F(VideoThreads, ScreenThreadThatCannotBeCreatedIsLoggedAndTheProcessGoesOn) {
+    start({"pthread_create@1", "EAGAIN", "1"});
+    ASSERT_TRUE(streams()) << output();
+    EXPECT_EQ(board_.sim_counter("faults_injected"), 1);
+    EXPECT_NE(output().find("Failed to create screen_thread: Resource temporarily unavailable"),
+              std::string::npos)
+        << output();
+    ++seq_;
+    auto reply = board_.peer().request(
+        R"({"action": "lv_label_set_text", "seq": )" + std::to_string(seq_) +
+            R"(, "params": {"obj": "ui_Home_Content_Ip", "text": "10.0.0.2"}})",
+        seq_, 15000);
+    EXPECT_EQ(reply.value_or("<no reply>"), R"({"seq": )" + std::to_string(seq_) + "}");
+    EXPECT_TRUE(ask_ok("stop_video"));
+    EXPECT_TRUE(ask_ok("start_video"));
+    EXPECT_TRUE(streams()) << output();
+    EXPECT_EQ(board_.stop(SIGTERM), 0) << output();
+}
+
 // Without its signal-detection thread the process could never follow the
 // input: start-up fails with an error status after saying why, instead of
 // running on without it.
