@@ -127,13 +127,6 @@ static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only
     video_restart_streaming("restarting on going video streaming");
 }
 
-static void tell_detection_failures(unsigned long long count, uint64_t step_us) {
-    if (count > 1) {
-        printf("signal detection failed %llu times since the last report, next attempt in %u ms\n",
-               count, (unsigned)(step_us / 1000));
-    }
-}
-
 // Each call on the sub-device holds it (sub_dev_hold), so that shutdown
 // never closes the descriptor under a call still using it.
 static int sub_dev_ioctl(unsigned long request, void *arg) {
@@ -149,23 +142,48 @@ static int sub_dev_ioctl(unsigned long request, void *arg) {
     return rc;
 }
 
+// Every retry of the receiver's calls waits a pause that grows while the
+// failures go on. A timings query that fails for no reason the receiver
+// names is asked again without an event in between, so nothing else paces
+// it: its pauses begin at a second, not at the usual first step.
+enum : uint64_t { QUERY_FIRST_PAUSE_US = 1000000 };
+
+// A failed call of the detection (errno holds its error): counted for the
+// device manager, told once per pause with the run's count, then the pause,
+// cut short by shutdown. `first_pause_us` raises the run's first pause; the
+// next ones double from it up to the longest.
+static void detection_failed(RetryPacer *pacer, const char *line, const char *call,
+                             uint64_t first_pause_us) {
+    int err = errno;
+    video_stats_failure();
+    unsigned long long untold = 0;
+    bool due = pacer_failed(pacer, &untold);
+    if (pacer->pause_us < first_pause_us) {
+        pacer->pause_us = first_pause_us;
+    }
+    if (due) {
+        errno = err;
+        perror(line);
+        printf("signal detection failed (%s), %llu failures in a row, next attempt in %u ms\n",
+               call, pacer->failures, (unsigned)(pacer->pause_us / 1000));
+    }
+    pacer_pause(pacer, should_exit, false);
+}
+
 void *run_detect_format(void *) {
     struct v4l2_event_subscription sub;
     memset(&sub, 0, sizeof(sub));
     sub.type = V4L2_EVENT_SOURCE_CHANGE;
-    // Failures of the receiver are retried after a pause that grows while
-    // they go on, never final: a detection that gave up would never follow
-    // the input again.
-    RetryPacer pacer = {};
+    // Failures of the receiver are retried, never final: a detection that
+    // gave up would never follow the input again.
+    RetryPacer subscribe_pacer = {};
+    RetryPacer query_pacer = {};
+    RetryPacer event_pacer = {};
     unsigned long long count = 0;
     while (!should_exit && sub_dev_ioctl(VIDIOC_SUBSCRIBE_EVENT, &sub) < 0) {
-        if (pacer_failed(&pacer, &count)) {
-            perror("Cannot subscribe to event");
-            tell_detection_failures(count, pacer.pause_us);
-        }
-        pacer_pause(&pacer, should_exit, false);
+        detection_failed(&subscribe_pacer, "Cannot subscribe to event", "VIDIOC_SUBSCRIBE_EVENT",
+                         0);
     }
-    pacer_succeeded(&pacer, &count);
     bool after_error = false;
     while (!should_exit) {
         struct v4l2_dv_timings timings;
@@ -174,15 +192,17 @@ void *run_detect_format(void *) {
             int err = errno;
             store_detected(false, 0, 0, FrameRate{0, 0});
             if (!report_query_failure(err)) {
+                // No event may come to end this: it is asked again after
+                // the pause, without waiting for one.
                 errno = err;
-                perror("error VIDIOC_QUERY_DV_TIMINGS");
-                video_stats_failure();
-                sleep(1);
+                detection_failed(&query_pacer, "error VIDIOC_QUERY_DV_TIMINGS",
+                                 "VIDIOC_QUERY_DV_TIMINGS", QUERY_FIRST_PAUSE_US);
                 continue;
             }
         } else {
             handle_timings(&timings.bt, after_error);
         }
+        pacer_succeeded(&query_pacer, &count);
         after_error = false;
 
         struct v4l2_event event;
@@ -191,17 +211,12 @@ void *run_detect_format(void *) {
             if (should_exit) {
                 break;
             }
-            if (pacer_failed(&pacer, &count)) {
-                perror("failed to VIDIOC_DQEVENT");
-                tell_detection_failures(count, pacer.pause_us);
-            }
-            video_stats_failure();
-            pacer_pause(&pacer, should_exit, false);
+            detection_failed(&event_pacer, "failed to VIDIOC_DQEVENT", "VIDIOC_DQEVENT", 0);
             // An event may have been lost with the failure: look again.
             after_error = true;
             continue;
         }
-        pacer_succeeded(&pacer, &count);
+        pacer_succeeded(&event_pacer, &count);
         printf("New event of type %u\n", event.type);
         if (event.type == V4L2_EVENT_SOURCE_CHANGE) {
             puts("source change detected!");

@@ -89,6 +89,8 @@ const char *const kNotSwept[] = {
     "RK_MPI_MB_CreatePool",
     "RK_MPI_MB_DestroyPool",
     "open:/dev/v4l-subdev2",
+    // Made once, when signal detection begins, before any trigger could be
+    // pulled; its retries and their count are tested on their own.
     "VIDIOC_SUBSCRIBE_EVENT",
     // The screen and touch devices, and the receiver's EDID and status log
     // (device-manager requests, answered with an error reply).

@@ -74,24 +74,75 @@ TEST(InputStateChanges, EveryQueryIsReportedEvenWhenNothingChanged) {
     EXPECT_TRUE(board.proc().wait_out("Active width: 1280\nActive height: 720\n", 5000));
 }
 
-TEST(InputStateChanges, UnlistedQueryFailureIsRetriedEverySecondWithoutEvents) {
+long long failures(Board &board) {
+    auto reply = board.peer().request(R"({"action": "get_video_stats", "seq": 1})", 1, 15000);
+    return reply ? json_number(*reply, "failures") : -1;
+}
+
+// A query failing for no reason the receiver names is asked again without
+// waiting for an event, after a pause of a second, then of two: each failure
+// is counted for the device manager and told once per pause, with the run's
+// count. Nothing is reported until good timings come.
+TEST(InputStateChanges, UnlistedQueryFailureIsRetriedWithBackOffWithoutEvents) {
     BoardOptions options;
     options.signal = "1920x1080p60";
     Board board(options);
-    ASSERT_EQ(board.sim("fail", {"VIDIOC_QUERY_DV_TIMINGS", "EIO", "3"}).status, 0);
+    ASSERT_EQ(board.sim("fail", {"VIDIOC_QUERY_DV_TIMINGS", "EIO", "2"}).status, 0);
     board.start();
-    // Three failures a second apart, then the good timings.
-    auto event = board.peer().wait_event(15000);
+    auto event = board.peer().wait_event(20000);
     ASSERT_TRUE(event);
     EXPECT_EQ(*event, kReady1080p60);
     EXPECT_EQ(board.proc().count_out("Active width"), 1);
+    const std::string line = "signal detection failed (VIDIOC_QUERY_DV_TIMINGS), ";
+    EXPECT_EQ(board.proc().count_out(line), 2) << board.proc().out();
+    for (const char *told : {"1 failures in a row, next attempt in 1000 ms\n",
+                             "2 failures in a row, next attempt in 2000 ms\n"}) {
+        EXPECT_EQ(board.proc().count_out(line + told), 1) << told << board.proc().out();
+    }
     std::string err = board.proc().err();
-    int failures = 0;
+    int told = 0;
     for (size_t p = err.find("error VIDIOC_QUERY_DV_TIMINGS: "); p != std::string::npos;
          p = err.find("error VIDIOC_QUERY_DV_TIMINGS: ", p + 1)) {
-        failures++;
+        told++;
     }
-    EXPECT_EQ(failures, 3) << err;
+    EXPECT_EQ(told, 2) << err;
+    EXPECT_GE(failures(board), 2);
+}
+
+// Its pause does not hold up a stop: SIGTERM ends the process within 2 s.
+TEST(InputStateChanges, StopWhileTheQueryKeepsFailing) {
+    Board board;
+    ASSERT_EQ(board.sim("fail", {"VIDIOC_QUERY_DV_TIMINGS", "EIO", "-1"}).status, 0);
+    board.start();
+    ASSERT_TRUE(board.proc().wait_out(
+        "signal detection failed (VIDIOC_QUERY_DV_TIMINGS), 2 failures in a row", 20000))
+        << board.proc().out();
+    board.proc().signal(SIGTERM);
+    const auto status = board.proc().wait(2000 * time_scale());
+    ASSERT_TRUE(status.has_value()) << "still running 2 s after SIGTERM";
+    EXPECT_EQ(*status, 0);
+}
+
+// A subscription to the receiver's events that fails is retried with the
+// usual back-off, and its failures are counted for the device manager.
+TEST(InputStateChanges, FailedSubscriptionIsRetriedAndCounted) {
+    Board board;
+    ASSERT_EQ(board.sim("fail", {"VIDIOC_SUBSCRIBE_EVENT", "EIO", "3"}).status, 0);
+    board.start();
+    ASSERT_TRUE(board.peer().wait_event(20000));
+    EXPECT_TRUE(board.proc().wait_out(
+        "signal detection failed (VIDIOC_SUBSCRIBE_EVENT), 3 failures in a row, next attempt in "
+        "400 ms\n",
+        5000))
+        << board.proc().out();
+    EXPECT_GE(failures(board), 3);
+    // Subscribed: a source change is followed.
+    ASSERT_EQ(board.sim("signal", {"800x600p60"}).status, 0);
+    std::optional<std::string> event;
+    do {
+        event = board.peer().wait_event(10000);
+    } while (event && event->find(R"("width": 800)") == std::string::npos);
+    EXPECT_TRUE(event) << "the change was not reported";
 }
 
 // A failed event wait is retried, not final: later input changes are still
