@@ -79,6 +79,8 @@ struct SharedState {
     std::int32_t rate_kind;
     double rate_fps;
     std::int32_t picture;  // PictureKind (test_picture.h)
+    // ColorimetryKind (colour.h): how the receiver codes the input's RGB.
+    std::int32_t colorimetry;
     std::int32_t fb_blank;
     std::int32_t active_faults;
     std::int64_t boot_ns;  // CLOCK_MONOTONIC at which the board "booted"

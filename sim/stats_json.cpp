@@ -4,6 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include "board_state.h"
+#include "colour.h"
 #include "test_picture.h"
 #include "timings.h"
 
@@ -21,6 +22,7 @@ std::string stats_json(Board &board) {
     std::string signal;
     std::string rate;
     std::string picture;
+    std::string colorimetry;
     int active_faults;
     int fb_blank;
     {
@@ -39,6 +41,7 @@ std::string stats_json(Board &board) {
                : s.rate_kind == kRateUnthrottled ? "unthrottled"
                                                  : std::to_string(s.rate_fps);
         picture = picture_name(s.picture);
+        colorimetry = colorimetry_name(s.colorimetry);
         active_faults = s.active_faults;
         fb_blank = s.fb_blank;
     }
@@ -100,6 +103,8 @@ std::string stats_json(Board &board) {
     w.String(rate.c_str());
     w.Key("picture");
     w.String(picture.c_str());
+    w.Key("colorimetry");
+    w.String(colorimetry.c_str());
     w.Key("edid_blocks");
     w.Uint(edid_blocks);
     w.Key("active_faults");

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "desktop_asset.h"
@@ -10,13 +11,46 @@
 namespace tavrin_sim {
 namespace {
 
-struct Yuv {
-    std::uint8_t y, u, v;
-};
+// 75 % colour bars: white, yellow, cyan, green, magenta, red, blue, black.
+constexpr std::uint8_t kBarsRgb[8][3] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
+                                         {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {0, 0, 0}};
 
-// 75% colour bars in BT.601 limited range.
-constexpr Yuv kBars[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
-                          {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
+// RGB to Y'CbCr in fixed point, for whole pictures: coefficients scaled by
+// 2^16 from the coding's exact ones.
+struct Converter {
+    int y[3], cb[3], cr[3];
+    int y_offset;
+    explicit Converter(const YcbcrCoding &c) {
+        const double kg = 1 - c.kr - c.kb;
+        const double ys = c.full_range ? 255.0 / 255 : 219.0 / 255;
+        const double cs = c.full_range ? 255.0 / 255 : 224.0 / 255;
+        const double k[3] = {c.kr, kg, c.kb};
+        for (int i = 0; i < 3; ++i) {
+            y[i] = fixed(ys * k[i]);
+            // Pb = (B - Y) / (2 (1 - Kb)), Pr = (R - Y) / (2 (1 - Kr))
+            cb[i] = fixed(cs * ((i == 2 ? 1 : 0) - k[i]) / (2 * (1 - c.kb)));
+            cr[i] = fixed(cs * ((i == 0 ? 1 : 0) - k[i]) / (2 * (1 - c.kr)));
+        }
+        y_offset = c.full_range ? 0 : 16;
+    }
+    static int fixed(double v) { return static_cast<int>(std::lround(v * 65536)); }
+    std::uint8_t luma(const std::uint8_t *rgb) const {
+        return clamp_byte(y_offset +
+                          ((y[0] * rgb[0] + y[1] * rgb[1] + y[2] * rgb[2] + 32768) >> 16));
+    }
+    // Of the sums of two pixels' components (the pair's mean colour);
+    // C++20's shift of a negative value rounds towards minus infinity, so
+    // adding half first rounds to the nearest.
+    std::uint8_t cb_of_sum(int r, int g, int b) const {
+        return clamp_byte(128 + ((cb[0] * r + cb[1] * g + cb[2] * b + 65536) >> 17));
+    }
+    std::uint8_t cr_of_sum(int r, int g, int b) const {
+        return clamp_byte(128 + ((cr[0] * r + cr[1] * g + cr[2] * b + 65536) >> 17));
+    }
+    static std::uint8_t clamp_byte(int v) {
+        return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    }
+};
 
 // The desktop picture's layout (tools/assets/desktop.html).
 constexpr int kDesktopWidth = 1920;
@@ -51,15 +85,6 @@ const std::vector<std::uint8_t> &desktop_rgb() {
     return rgb;
 }
 
-std::uint8_t clamp_byte(int v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-}
-
-// BT.601 limited range, as the colour bars.
-std::uint8_t luma(const std::uint8_t *rgb) {
-    return clamp_byte(((66 * rgb[0] + 129 * rgb[1] + 25 * rgb[2] + 128) >> 8) + 16);
-}
-
 }  // namespace
 
 std::optional<PictureKind> parse_picture(std::string_view name) {
@@ -69,6 +94,8 @@ std::optional<PictureKind> parse_picture(std::string_view name) {
         return kPictureDesktop;
     if (name == "still")
         return kPictureStill;
+    if (name == "colours")
+        return kPictureColours;
     return std::nullopt;
 }
 
@@ -80,21 +107,35 @@ std::string picture_name(std::int32_t kind) {
             return "desktop";
         case kPictureStill:
             return "still";
+        case kPictureColours:
+            return "colours";
         default:
             return "invalid";
     }
 }
 
 void TestPicture::fill(std::uint8_t *yuyv, int width, int height, std::size_t stride,
-                       std::uint32_t frame, PictureKind kind, std::int64_t clock_seconds) {
+                       std::uint32_t frame, PictureKind kind, std::int64_t clock_seconds,
+                       ColorimetryKind colorimetry) {
     if (width < 2 || height < 1)
         return;
+    coding_ = ycbcr_coding(resolve_colorimetry(colorimetry, height));
+    if (!(coding_ == cached_coding_)) {
+        // Everything cached was converted with another coding.
+        cached_coding_ = coding_;
+        width_ = 0;
+        desktop_width_ = 0;
+        chart_width_ = 0;
+    }
     switch (kind) {
         case kPictureDesktop:
             fill_desktop(yuyv, width, height, stride, clock_seconds);
             break;
         case kPictureStill:
             fill_bars(yuyv, width, height, stride, 0);
+            break;
+        case kPictureColours:
+            fill_colours(yuyv, width, height, stride);
             break;
         default:
             fill_bars(yuyv, width, height, stride, frame);
@@ -104,6 +145,7 @@ void TestPicture::fill(std::uint8_t *yuyv, int width, int height, std::size_t st
 
 void TestPicture::convert_desktop(int x0, int x1, int y0, int y1) {
     const int w = desktop_width_, h = desktop_height_;
+    const Converter convert(cached_coding_);
     for (int ty = y0; ty < y1; ++ty) {
         const int sy = static_cast<int>(static_cast<long long>(ty) * kDesktopHeight / h);
         const std::uint8_t *src = &canvas_[static_cast<std::size_t>(sy) * kDesktopWidth * 3];
@@ -116,10 +158,10 @@ void TestPicture::convert_desktop(int x0, int x1, int y0, int y1) {
             const std::uint8_t *b = src + std::min(sx1, kDesktopWidth - 1) * 3;
             const int r = a[0] + b[0], g = a[1] + b[1], bl = a[2] + b[2];  // twice the mean
             std::uint8_t *p = dst + static_cast<std::size_t>(tx) * 2;
-            p[0] = luma(a);
-            p[1] = clamp_byte(((-38 * r - 74 * g + 112 * bl + 256) >> 9) + 128);
-            p[2] = luma(b);
-            p[3] = clamp_byte(((112 * r - 94 * g - 18 * bl + 256) >> 9) + 128);
+            p[0] = convert.luma(a);
+            p[1] = convert.cb_of_sum(r, g, bl);
+            p[2] = convert.luma(b);
+            p[3] = convert.cr_of_sum(r, g, bl);
         }
     }
 }
@@ -192,16 +234,60 @@ void TestPicture::prepare(int width) {
         return;
     width_ = width;
     pattern_.assign(static_cast<std::size_t>(width) * 2 * 2, 0);
+    const Converter convert(cached_coding_);
+    // Fine vertical texture inside the bars gives the encoder detail: 12
+    // luma codes of the limited range, the same step of the full one.
+    const int texture_step = cached_coding_.full_range ? 14 : 12;
+    const int max_luma = cached_coding_.full_range ? 255 : 235;
     const int bar_width = std::max(2, width / 8);
     for (int x = 0; x < 2 * width; x += 2) {
-        const Yuv c = kBars[(x % width) / bar_width % 8];
-        // Fine vertical texture inside the bars gives the encoder detail.
-        const int texture = ((x / 4) % 2) * 12;
+        const std::uint8_t *rgb = kBarsRgb[(x % width) / bar_width % 8];
+        const int texture = ((x / 4) % 2) * texture_step;
+        const std::uint8_t y =
+            static_cast<std::uint8_t>(std::min(max_luma, convert.luma(rgb) + texture));
         std::uint8_t *p = &pattern_[static_cast<std::size_t>(x) * 2];
-        p[0] = static_cast<std::uint8_t>(std::min(235, c.y + texture));
-        p[1] = c.u;
-        p[2] = static_cast<std::uint8_t>(std::min(235, c.y + texture));
-        p[3] = c.v;
+        p[0] = y;
+        p[1] = convert.cb_of_sum(2 * rgb[0], 2 * rgb[1], 2 * rgb[2]);
+        p[2] = y;
+        p[3] = convert.cr_of_sum(2 * rgb[0], 2 * rgb[1], 2 * rgb[2]);
+    }
+}
+
+void TestPicture::fill_colours(std::uint8_t *yuyv, int width, int height, std::size_t stride) {
+    const int even_width = width & ~1;
+    if (width != chart_width_ || height != chart_height_) {
+        chart_width_ = width;
+        chart_height_ = height;
+        const Converter convert(cached_coding_);
+        const std::uint8_t grey[3] = {128, 128, 128};
+        const Ycbcr background{convert.luma(grey), convert.cb_of_sum(256, 256, 256),
+                               convert.cr_of_sum(256, 256, 256)};
+        chart_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2);
+        for (std::size_t i = 0; i + 3 < chart_.size(); i += 4) {
+            chart_[i] = chart_[i + 2] = background.y;
+            chart_[i + 1] = background.cb;
+            chart_[i + 3] = background.cr;
+        }
+        for (const ColourPatch &patch : colour_chart(width, height)) {
+            const std::uint8_t rgb[3] = {patch.r, patch.g, patch.b};
+            const std::uint8_t y = convert.luma(rgb);
+            const std::uint8_t cb = convert.cb_of_sum(2 * rgb[0], 2 * rgb[1], 2 * rgb[2]);
+            const std::uint8_t cr = convert.cr_of_sum(2 * rgb[0], 2 * rgb[1], 2 * rgb[2]);
+            for (int row = patch.y; row < patch.y + patch.height; ++row) {
+                std::uint8_t *p = &chart_[(static_cast<std::size_t>(row) * width + patch.x) * 2];
+                for (int x = 0; x + 1 < patch.width; x += 2, p += 4) {
+                    p[0] = p[2] = y;
+                    p[1] = cb;
+                    p[3] = cr;
+                }
+            }
+        }
+    }
+    const std::size_t row_bytes = static_cast<std::size_t>(even_width) * 2;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(yuyv + static_cast<std::size_t>(y) * stride,
+                    &chart_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 2],
+                    row_bytes);
     }
 }
 
@@ -220,6 +306,9 @@ void TestPicture::fill_bars(std::uint8_t *yuyv, int width, int height, std::size
                     &pattern_[static_cast<std::size_t>(shift) * 2], row_bytes);
     }
     // A white box bouncing across the picture.
+    const Converter convert(cached_coding_);
+    const std::uint8_t white[3] = {255, 255, 255};
+    const std::uint8_t white_y = convert.luma(white);
     const int box = std::max(2, std::min(width, height) / 8) & ~1;
     const int span_x = std::max(1, width - box), span_y = std::max(1, height - box);
     const int t = static_cast<int>(frame % 100000u);
@@ -233,9 +322,9 @@ void TestPicture::fill_bars(std::uint8_t *yuyv, int width, int height, std::size
         std::uint8_t *p =
             yuyv + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(bx) * 2;
         for (int x = 0; x < box && bx + x + 1 < width; x += 2, p += 4) {
-            p[0] = 235;
+            p[0] = white_y;
             p[1] = 128;
-            p[2] = 235;
+            p[2] = white_y;
             p[3] = 128;
         }
     }

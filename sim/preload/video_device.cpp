@@ -123,19 +123,29 @@ long check_buffer_record(const v4l2_buffer *buffer) {
     return 0;
 }
 
-void set_format_size(v4l2_pix_format_mplane &f, int width, int height) {
+// The format of a picture of this size, in the colorimetry the receiver delivers now: a
+// capture driver sets the colorimetry fields itself, whatever the application asked for
+// (the V4L2 rule for capture formats), and gives them explicitly.
+ColorimetryKind set_format_size(Board &board, v4l2_pix_format_mplane &f, int width, int height) {
     width = std::clamp(width, kMinSize, kMaxWidth) & ~1;  // whole YUYV pairs
     height = std::clamp(height, kMinSize, kMaxHeight);
+    const auto asked = static_cast<ColorimetryKind>(
+        std::atomic_ref<std::int32_t>(board.state().colorimetry).load());
+    const ColorimetryKind colorimetry = resolve_colorimetry(asked, height);
+    const V4l2Colorimetry fields = v4l2_colorimetry(colorimetry);
     std::memset(&f, 0, sizeof f);
     f.width = static_cast<__u32>(width);
     f.height = static_cast<__u32>(height);
     f.pixelformat = V4L2_PIX_FMT_YUYV;
     f.field = V4L2_FIELD_NONE;
-    f.colorspace = V4L2_COLORSPACE_SRGB;
+    f.colorspace = fields.colorspace;
     f.num_planes = 1;
     f.plane_fmt[0].bytesperline = f.width * 2;
     f.plane_fmt[0].sizeimage = f.width * f.height * 2;
-    f.quantization = V4L2_QUANTIZATION_FULL_RANGE;
+    f.ycbcr_enc = static_cast<__u8>(fields.ycbcr_enc);
+    f.quantization = static_cast<__u8>(fields.quantization);
+    f.xfer_func = static_cast<__u8>(fields.xfer_func);
+    return colorimetry;
 }
 
 }  // namespace
@@ -157,7 +167,8 @@ VideoDevice::VideoDevice(SimProcess &sim, const DeviceNode &node, int status_fd,
     const VideoMode *mode = signal_mode(board().signal());
     if (mode == nullptr)
         mode = signal_mode(default_signal());
-    set_format_size(format_, static_cast<int>(mode->bt.width), static_cast<int>(mode->bt.height));
+    colorimetry_ = set_format_size(board(), format_, static_cast<int>(mode->bt.width),
+                                   static_cast<int>(mode->bt.height));
 }
 
 VideoDevice::~VideoDevice() {
@@ -254,8 +265,8 @@ long VideoDevice::set_dv_timings(v4l2_dv_timings *timings) {
     }
     if (const long error = receiver_set_dv_timings(board(), timings))
         return error;
-    set_format_size(format_, static_cast<int>(timings->bt.width),
-                    static_cast<int>(timings->bt.height));
+    colorimetry_ = set_format_size(board(), format_, static_cast<int>(timings->bt.width),
+                                   static_cast<int>(timings->bt.height));
     return 0;
 }
 
@@ -311,12 +322,13 @@ long VideoDevice::set_fmt(v4l2_format *format, bool apply) {
         width = static_cast<int>(format_.width);
         height = static_cast<int>(format_.height);
     }
-    set_format_size(wanted, width, height);
+    const ColorimetryKind colorimetry = set_format_size(board(), wanted, width, height);
     if (apply) {
         // The format is fixed while buffers exist.
         if (!buffers_.empty())
             return -EBUSY;
         format_ = wanted;
+        colorimetry_ = colorimetry;
     }
     format->fmt.pix_mp = wanted;
     return 0;
@@ -599,6 +611,7 @@ void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock, std::uint64_t 
     const int width = static_cast<int>(format_.width);
     const int height = static_cast<int>(format_.height);
     const size_t stride = format_.plane_fmt[0].bytesperline;
+    const ColorimetryKind colorimetry = colorimetry_;
     // The buffer belongs to the driver while it is being filled: the process
     // cannot touch it, and stopping waits for this thread first.
     lock.unlock();
@@ -607,7 +620,9 @@ void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock, std::uint64_t 
     const std::int64_t clock_seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                            std::chrono::system_clock::now().time_since_epoch())
                                            .count();
-    picture_.fill(b.map, width, height, stride, sequence, kind, clock_seconds);
+    // Coded as the format says, whatever the board's setting is by now: a
+    // change reaches the format with the next VIDIOC_S_FMT.
+    picture_.fill(b.map, width, height, stride, sequence, kind, clock_seconds, colorimetry);
     // Stamped at the end of the frame, as the buffer flags say; the stripe
     // has the time to the nearest millisecond.
     stripe_encode_yuyv(b.map, width, height, stride, {sequence, (end_us + 500) / 1000});

@@ -78,6 +78,7 @@ class VideoDevice : public Device {
     std::mutex mutex_;
     std::condition_variable changed_;
     v4l2_pix_format_mplane format_{};
+    ColorimetryKind colorimetry_ = kColorimetryAuto;  // of format_, resolved
     std::vector<Buffer> buffers_;
     std::uint32_t memory_ = V4L2_MEMORY_DMABUF;  // of the buffers
     size_t buffer_span_ = 0;                     // distance of the memory-mapped buffers' offsets

@@ -70,6 +70,11 @@ std::optional<Args> parse_args(int argc, char **argv, std::string *error) {
             if (!v)
                 return std::nullopt;
             args.edid_blocks = *v;
+        } else if (name == "--colorimetry" && args.command == "run") {
+            auto v = take_value();
+            if (!v)
+                return std::nullopt;
+            args.colorimetry = *v;
         } else if (arg.starts_with("--")) {
             *error = "unknown option " + name;
             return std::nullopt;

@@ -13,6 +13,7 @@ struct Args {
     std::string root;
     std::optional<std::string> signal;       // run --signal
     std::optional<std::string> edid_blocks;  // run --edid-blocks
+    std::optional<std::string> colorimetry;  // run --colorimetry
     std::vector<std::string> positional;
     std::vector<std::string> program;
     bool help = false;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "board_state.h"
+#include "colour.h"
 #include "gestures.h"
 #include "ioctl_table.h"
 #include "screenshot.h"
@@ -184,6 +185,10 @@ int command_run(const Args &args) {
     if (args.signal && !(signal = checked_signal(*args.signal, &error))) {
         return usage_error("run: " + error);
     }
+    std::optional<ColorimetryKind> colorimetry;
+    if (args.colorimetry && !(colorimetry = parse_colorimetry(*args.colorimetry))) {
+        return usage_error("run: --colorimetry must be one of " + colorimetry_names());
+    }
     std::optional<int> blocks;
     if (args.edid_blocks) {
         blocks = parse_int(*args.edid_blocks);
@@ -199,6 +204,8 @@ int command_run(const Args &args) {
         return failure(error);
     if (signal)
         board->set_signal(*signal, false);
+    if (colorimetry)
+        std::atomic_ref<std::int32_t>(board->state().colorimetry).store(*colorimetry);
     if (blocks) {
         Board::Lock lock(*board);
         edid_reset(board->state().edid, static_cast<unsigned>(*blocks));
@@ -447,13 +454,32 @@ int command_picture(const Args &args) {
     const auto kind =
         args.positional.size() == 1 ? parse_picture(args.positional[0]) : std::nullopt;
     if (!kind)
-        return usage_error("picture: expected bars, desktop or still");
+        return usage_error("picture: expected bars, desktop, still or colours");
     std::string error;
     auto board = open_board(args, &error);
     if (!board)
         return failure(error);
     std::atomic_ref<std::int32_t>(board->state().picture).store(*kind);
     board->notify();
+    return 0;
+}
+
+int command_colorimetry(const Args &args) {
+    const auto kind =
+        args.positional.size() == 1 ? parse_colorimetry(args.positional[0]) : std::nullopt;
+    if (!kind)
+        return usage_error("colorimetry: expected one of " + colorimetry_names());
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    const std::int32_t before =
+        std::atomic_ref<std::int32_t>(board->state().colorimetry).exchange(*kind);
+    // A receiver tells a new colour coding of the input (a new AVI InfoFrame)
+    // as a source change, so that capture sets its format, and with it the
+    // colorimetry, again.
+    if (before != *kind)
+        board->post_event();
     return 0;
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 const char kUsage[] =
     "usage: tavrin-sim COMMAND --root DIR [ARGS]\n"
-    "  run --root DIR [--signal MODE] [--edid-blocks N] -- PROGRAM [ARG...]\n"
+    "  run --root DIR [--signal MODE] [--edid-blocks N] [--colorimetry NAME]\n"
+    "      -- PROGRAM [ARG...]\n"
     "  signal --root DIR MODE        none, nolock, range, 640x480p60, 800x600p60,\n"
     "                                1024x768p60, 1280x720p60, 1920x1080p30,\n"
     "                                1920x1080p50, 1920x1080p59.94, 1920x1080p60,\n"
@@ -30,7 +31,13 @@ const char kUsage[] =
     "  swipe --root DIR X1 Y1 X2 Y2 [MS]\n"
     "  rate --root DIR FPS|input|unthrottled\n"
     "  picture --root DIR NAME       bars (moving, the default), desktop (still\n"
-    "                                but for a clock), still\n";
+    "                                but for a clock), still, colours (colour bars\n"
+    "                                and a grey ramp)\n"
+    "  colorimetry --root DIR NAME   how the receiver codes the input: auto (BT.709\n"
+    "                                limited from 720 lines, else BT.601 limited;\n"
+    "                                the default), bt601, bt709 (limited range),\n"
+    "                                bt709-full, srgb (BT.601 matrix, full range);\n"
+    "                                a change posts a source-change event\n";
 
 }  // namespace
 
@@ -73,6 +80,8 @@ int main(int argc, char **argv) {
         return command_rate(*args);
     if (c == "picture")
         return command_picture(*args);
+    if (c == "colorimetry")
+        return command_colorimetry(*args);
     std::fprintf(stderr, "tavrin-sim: unknown command %s\n%s", c.c_str(), kUsage);
     return kExitUsage;
 }

@@ -5,11 +5,13 @@
 #include <sys/mman.h>
 #include <sys/select.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "colour.h"
 #include "device_test_support.h"
 #include "stripe.h"
 
@@ -23,6 +25,7 @@ class Capture : public testing::Test {
     void SetUp() override {
         ASSERT_EQ(board_tool("signal", {"640x480p60"}).status, 0);
         ASSERT_EQ(board_tool("picture", {"bars"}).status, 0);
+        ASSERT_EQ(board_tool("colorimetry", {"auto"}).status, 0);
     }
 
     // Opens the node, sets the format and lends it kBuffers memfds.
@@ -35,7 +38,13 @@ class Capture : public testing::Test {
         fmt.fmt.pix_mp.height = height;
         fmt.fmt.pix_mp.pixelformat = V4L2_PIX_FMT_YUYV;
         fmt.fmt.pix_mp.field = V4L2_FIELD_ANY;
+        // A capture driver sets the colorimetry itself, whatever is asked.
+        fmt.fmt.pix_mp.colorspace = V4L2_COLORSPACE_BT2020;
+        fmt.fmt.pix_mp.ycbcr_enc = V4L2_YCBCR_ENC_SMPTE240M;
+        fmt.fmt.pix_mp.quantization = V4L2_QUANTIZATION_DEFAULT;
+        fmt.fmt.pix_mp.xfer_func = V4L2_XFER_FUNC_NONE;
         ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_S_FMT, &fmt), 0) << std::strerror(errno);
+        format_ = fmt.fmt.pix_mp;
         width_ = width;
         height_ = height;
         size_ = fmt.fmt.pix_mp.plane_fmt[0].sizeimage;
@@ -116,6 +125,7 @@ class Capture : public testing::Test {
     }
 
     Fd fd_;
+    v4l2_pix_format_mplane format_{};
     int width_ = 0, height_ = 0;
     size_t size_ = 0;
     std::vector<Fd> memfds_;
@@ -218,6 +228,88 @@ TEST_F(Capture, StillPicturesStayAsTheyAre) {
         }
         EXPECT_EQ(pictures[1], pictures[0]);
         EXPECT_EQ(pictures[2], pictures[0]);
+        ASSERT_EQ(stream(VIDIOC_STREAMOFF).result, 0);
+        TearDown();
+        maps_.clear();
+        memfds_.clear();
+    }
+}
+
+// RGB from Y'CbCr as a client reads the format's colorimetry: the matrix of
+// ycbcr_enc and the range of quantization (both given explicitly here).
+std::array<double, 3> rgb_from(const v4l2_pix_format_mplane &f, double y, double cb, double cr) {
+    const bool bt709 = f.ycbcr_enc == V4L2_YCBCR_ENC_709;
+    const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114;
+    const bool full = f.quantization == V4L2_QUANTIZATION_FULL_RANGE;
+    const double luma = full ? y / 255 : (y - 16) / 219;
+    const double pb = (cb - 128) / (full ? 255 : 224), pr = (cr - 128) / (full ? 255 : 224);
+    const double r = luma + 2 * (1 - kr) * pr, b = luma + 2 * (1 - kb) * pb;
+    const double g = (luma - kr * r - kb * b) / (1 - kr - kb);
+    return {255 * r, 255 * g, 255 * b};
+}
+
+// The format tells the colorimetry as a receiver driver does (explicit
+// values, BT.709 for HD and BT.601 for SD unless set otherwise), and the
+// frames are coded in exactly that: the colour chart's patches read back,
+// through what the format says, as the RGB they were made of.
+TEST_F(Capture, FramesAreCodedInTheColorimetryTheFormatReports) {
+    struct Case {
+        const char *colorimetry;
+        const char *signal;
+        std::uint32_t colorspace, ycbcr_enc, quantization, xfer_func;
+    };
+    const Case cases[] = {
+        {"auto", "640x480p60", V4L2_COLORSPACE_SMPTE170M, V4L2_YCBCR_ENC_601,
+         V4L2_QUANTIZATION_LIM_RANGE, V4L2_XFER_FUNC_709},
+        {"auto", "1280x720p60", V4L2_COLORSPACE_REC709, V4L2_YCBCR_ENC_709,
+         V4L2_QUANTIZATION_LIM_RANGE, V4L2_XFER_FUNC_709},
+        {"bt601", "1280x720p60", V4L2_COLORSPACE_SMPTE170M, V4L2_YCBCR_ENC_601,
+         V4L2_QUANTIZATION_LIM_RANGE, V4L2_XFER_FUNC_709},
+        {"bt709", "640x480p60", V4L2_COLORSPACE_REC709, V4L2_YCBCR_ENC_709,
+         V4L2_QUANTIZATION_LIM_RANGE, V4L2_XFER_FUNC_709},
+        {"bt709-full", "640x480p60", V4L2_COLORSPACE_REC709, V4L2_YCBCR_ENC_709,
+         V4L2_QUANTIZATION_FULL_RANGE, V4L2_XFER_FUNC_709},
+        {"srgb", "640x480p60", V4L2_COLORSPACE_SRGB, V4L2_YCBCR_ENC_601,
+         V4L2_QUANTIZATION_FULL_RANGE, V4L2_XFER_FUNC_SRGB},
+    };
+    ASSERT_EQ(board_tool("picture", {"colours"}).status, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.colorimetry) + " " + c.signal);
+        ASSERT_EQ(board_tool("signal", {c.signal}).status, 0);
+        ASSERT_EQ(board_tool("colorimetry", {c.colorimetry}).status, 0);
+        const int width = std::string(c.signal) == "640x480p60" ? 640 : 1280;
+        start_device(width, width == 640 ? 480 : 720);
+        for (const v4l2_pix_format_mplane &f : {format_, [&] {
+                                                    v4l2_format g{};
+                                                    g.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+                                                    EXPECT_EQ(::ioctl(fd_.get(), VIDIOC_G_FMT, &g),
+                                                              0);
+                                                    return g.fmt.pix_mp;
+                                                }()}) {
+            EXPECT_EQ(f.colorspace, c.colorspace);
+            EXPECT_EQ(f.ycbcr_enc, c.ycbcr_enc);
+            EXPECT_EQ(f.quantization, c.quantization);
+            EXPECT_EQ(f.xfer_func, c.xfer_func);
+        }
+        for (unsigned i = 0; i < kBuffers; ++i)
+            ASSERT_EQ(queue(i).result, 0);
+        ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+        v4l2_plane plane{};
+        v4l2_buffer buf{};
+        ASSERT_TRUE(dequeue(&buf, &plane));
+        const std::uint8_t *pixels = maps_[buf.index];
+        const auto patches = tavrin_sim::colour_chart(width_, height_);
+        ASSERT_EQ(patches.size(), 25u);
+        for (const tavrin_sim::ColourPatch &p : patches) {
+            // A pixel pair in the middle of the patch.
+            const std::uint8_t *pair = pixels + size_t(p.y + p.height / 2) * width_ * 2 +
+                                       size_t(p.x + p.width / 2) / 2 * 4;
+            const auto rgb = rgb_from(format_, pair[0], pair[1], pair[3]);
+            const std::uint8_t source[3] = {p.r, p.g, p.b};
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(rgb[k], source[k], 1.5) << p.name << " channel " << k;
+            EXPECT_EQ(pair[0], pair[2]) << p.name;
+        }
         ASSERT_EQ(stream(VIDIOC_STREAMOFF).result, 0);
         TearDown();
         maps_.clear();

@@ -237,6 +237,9 @@ TEST(Tool, RejectsBadArguments) {
         {"rate", "--root", root.path(), "fast"},
         {"picture", "--root", root.path(), "movie"},
         {"picture", "--root", root.path()},
+        {"colorimetry", "--root", root.path(), "bt2020"},
+        {"colorimetry", "--root", root.path()},
+        {"run", "--root", root.path(), "--colorimetry", "rec601", "--", "true"},
         {"swipe", "--root", root.path(), "1", "2", "3"},
         {"run", "--root", root.path(), "--edid-blocks", "3", "--", "true"},
         {"signal", "none"},
@@ -259,11 +262,36 @@ TEST(Tool, RateSignalAndPictureShowInStats) {
     ASSERT_EQ(tool(root.path(), "rate", {"input"}).status, 0);
     EXPECT_TRUE(contains(tool(root.path(), "stats").out, "\"rate\":\"input\""));
     EXPECT_TRUE(contains(tool(root.path(), "stats").out, "\"picture\":\"bars\""));
-    for (const char *picture : {"desktop", "still", "bars"}) {
+    for (const char *picture : {"desktop", "still", "colours", "bars"}) {
         ASSERT_EQ(tool(root.path(), "picture", {picture}).status, 0);
         EXPECT_TRUE(contains(tool(root.path(), "stats").out,
                              std::string("\"picture\":\"") + picture + "\""));
     }
+}
+
+// A new colorimetry reaches capture as a receiver tells a new coding of
+// the input: with a source-change event, and only when it changes.
+TEST(Tool, ColorimetryShowsInStatsAndAChangePostsAnEvent) {
+    TempRoot root;
+    EXPECT_TRUE(contains(tool(root.path(), "stats").out, "\"colorimetry\":\"auto\""));
+    long long events = counter(root.path(), "events_posted").value_or(-1);
+    for (const char *name : {"bt601", "bt709", "bt709-full", "srgb", "srgb", "auto"}) {
+        SCOPED_TRACE(name);
+        const std::string before = tool(root.path(), "stats").out;
+        ASSERT_EQ(tool(root.path(), "colorimetry", {name}).status, 0);
+        EXPECT_TRUE(contains(tool(root.path(), "stats").out,
+                             std::string("\"colorimetry\":\"") + name + "\""));
+        const bool changed = !contains(before, std::string("\"colorimetry\":\"") + name + "\"");
+        const long long now = counter(root.path(), "events_posted").value_or(-1);
+        EXPECT_EQ(now, events + (changed ? 1 : 0));
+        events = now;
+    }
+    // Set when the program starts, without an event.
+    const RunResult r = run(
+        {tool_path(), "run", "--root", root.path(), "--colorimetry", "bt709-full", "--", "true"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(tool(root.path(), "stats").out, "\"colorimetry\":\"bt709-full\""));
+    EXPECT_EQ(counter(root.path(), "events_posted"), events);
 }
 
 TEST(Tool, ScreenshotOfAFreshBoardIsBlack) {

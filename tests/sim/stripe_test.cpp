@@ -327,13 +327,54 @@ Change change_between(const Frame &a, const Frame &b) {
 }
 
 TEST(TestPicture, NamesOfThePictures) {
-    for (const char *name : {"bars", "desktop", "still"}) {
+    for (const char *name : {"bars", "desktop", "still", "colours"}) {
         const auto kind = parse_picture(name);
         ASSERT_TRUE(kind.has_value()) << name;
         EXPECT_EQ(picture_name(*kind), name);
     }
     for (const char *name : {"", "Bars", "desk", "moving"})
         EXPECT_FALSE(parse_picture(name).has_value()) << name;
+}
+
+// The moving bars are made in RGB and coded in the colorimetry asked for
+// (auto: BT.601 below 720 lines, BT.709 from there), like the colour chart.
+TEST(TestPicture, BarsAreCodedInTheColorimetryAsked) {
+    struct Case {
+        ColorimetryKind kind;
+        int height;
+        const char *matrix;
+        bool full;
+    };
+    for (const Case &c :
+         {Case{kColorimetryAuto, 480, "bt601", false}, Case{kColorimetryAuto, 720, "bt709", false},
+          Case{kColorimetryBt601, 720, "bt601", false},
+          Case{kColorimetryBt709, 480, "bt709", false},
+          Case{kColorimetryBt709Full, 480, "bt709", true},
+          Case{kColorimetrySrgb, 480, "bt601", true}}) {
+        SCOPED_TRACE(colorimetry_name(c.kind) + " " + std::to_string(c.height));
+        Frame frame(640, c.height);
+        TestPicture picture;
+        picture.fill(frame.yuyv.data(), 640, c.height, frame.stride(), 0, kPictureStill, 0, c.kind);
+        const auto coding = ycbcr_coding(c.matrix, c.full);
+        ASSERT_TRUE(coding.has_value());
+        // Row 96, below the bouncing box, is band 6 of 16 rows, shifted by
+        // 144 pixels: bar i begins at x = 80 i - 144 (mod 640), its first
+        // four columns without texture.
+        constexpr int kRow = 96, kShift = 144;
+        struct Expect {
+            int x;
+            int r, g, b;
+        };
+        for (const Expect &e : {Expect{0, 191, 191, 191}, Expect{80, 191, 191, 0},
+                                Expect{400, 191, 0, 0}, Expect{480, 0, 0, 191}}) {
+            const std::uint8_t *p =
+                &frame.yuyv[kRow * frame.stride() + size_t((e.x - kShift + 640) % 640) * 2];
+            const auto rgb = ycbcr_to_rgb(*coding, p[0], p[1], p[3]);
+            EXPECT_NEAR(rgb[0], e.r, 1.5) << e.x;
+            EXPECT_NEAR(rgb[1], e.g, 1.5) << e.x;
+            EXPECT_NEAR(rgb[2], e.b, 1.5) << e.x;
+        }
+    }
 }
 
 class DesktopPicture : public testing::TestWithParam<std::pair<int, int>> {};
