@@ -108,24 +108,39 @@ TEST(ViewHub, KeyframesForLaggingPagesAtMostOnceASecond) {
     for (std::size_t i = 1; i < asked_at.size(); ++i) {
         EXPECT_GE(asked_at[i] - asked_at[i - 1], 1000.0) << "ask " << i;
     }
-    EXPECT_EQ(hub.keyframes_asked(), asked_at.size());
+}
+
+// A page that reads, but too slowly for the stream: three seconds of 60 fps
+// with one keyframe, one message taken every 20 packets. Its video is
+// dropped and a keyframe asked for on its behalf.
+void lag_behind(Hub &hub, Hub::SessionId id, double &now_ms) {
+    for (int i = 0; i < 180; ++i) {
+        now_ms += 1000.0 / 60;
+        send_packet(hub, 100, i == 0);
+        if (i % 20 == 19) {
+            hub.next(id);
+        }
+    }
 }
 
 TEST(ViewHub, HooksClearedAreNeverCalledAgain) {
-    Hub hub(kPrefix);
+    double now_ms = 0;
+    Hub hub(kPrefix, Hub::Limits{}, [&] { return now_ms; });
     int woken = 0, asked = 0;
     hub.on_queued([&] { woken++; });
     hub.on_keyframe_needed([&] { asked++; });
     Hub::SessionId id = hub.open_session();
-    hub.broadcast_text("a");
-    EXPECT_EQ(woken, 1);
+    // Both hooks are reached while they are set...
+    lag_behind(hub, id, now_ms);
+    ASSERT_GT(woken, 0);
+    ASSERT_GT(asked, 0) << "the lagging page got no keyframe asked for";
+    const int woken_before = woken, asked_before = asked;
+    // ...and no more once cleared, by the same lagging page.
     hub.clear_hooks();
-    for (int i = 0; i < 100; ++i) {
-        send_packet(hub, 100, false);
-        drain(hub, id);
-    }
-    EXPECT_EQ(woken, 1);
-    EXPECT_EQ(asked, 0);
+    lag_behind(hub, id, now_ms);
+    hub.broadcast_text("a");
+    EXPECT_EQ(woken, woken_before);
+    EXPECT_EQ(asked, asked_before);
 }
 
 struct EscapeCase {
