@@ -7,14 +7,18 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <fstream>
-
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
+#include <thread>
 
 #include <rapidjson/document.h>
 
@@ -66,9 +70,9 @@ std::vector<Report> parse_reports(const std::string &out) {
     return reports;
 }
 
-// Sends `request` to 127.0.0.1:`port` and returns the status of the answer
-// (0 when there is none).
-int http_status(int port, const std::string &request) {
+// A TCP connection to 127.0.0.1:`port`, reads bounded in time; -1 when it
+// cannot be made.
+int connect_to(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     timeval limit{10 * time_scale(), 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -76,32 +80,103 @@ int http_status(int port, const std::string &request) {
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
-            static_cast<ssize_t>(request.size())) {
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
         ::close(fd);
-        return 0;
+        return -1;
     }
-    std::string answer;
-    char buf[1024];
-    ssize_t n;
-    while (answer.find("\r\n") == std::string::npos && (n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
-        answer.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    std::smatch m;
-    return std::regex_search(answer, m, std::regex("^HTTP/1\\.[01] ([0-9]+)")) ? std::stoi(m[1])
-                                                                               : 0;
+    return fd;
 }
 
-// A WebSocket client of its own that opens a session and then reads
-// nothing: a browser tab that hangs.
-class StalledPage {
+// Sends `request` to 127.0.0.1:`port` and returns the head of the answer
+// (empty when there is none), its header names in lower case.
+std::string http_head(int port, const std::string &request) {
+    int fd = connect_to(port);
+    if (fd < 0) {
+        return {};
+    }
+    std::string answer;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(request.size())) {
+        char buf[1024];
+        ssize_t n;
+        while (answer.find("\r\n\r\n") == std::string::npos &&
+               (n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+            answer.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    answer = answer.substr(0, answer.find("\r\n\r\n"));
+    for (size_t at = 0; (at = answer.find("\r\n", at)) != std::string::npos;) {
+        at += 2;
+        for (size_t i = at; i < answer.size() && answer[i] != ':'; ++i) {
+            answer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(answer[i])));
+        }
+    }
+    return answer;
+}
+
+// The status of an answer's head (0 when there is none).
+int status_of(const std::string &head) {
+    std::smatch m;
+    return std::regex_search(head, m, std::regex("^HTTP/1\\.[01] ([0-9]+)")) ? std::stoi(m[1]) : 0;
+}
+
+int http_status(int port, const std::string &request) {
+    return status_of(http_head(port, request));
+}
+
+std::string get_page(int port) {
+    return "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+}
+
+// Processor time a process has used (user and system), in milliseconds,
+// from /proc; -1 when it cannot be read.
+double cpu_ms(pid_t pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(paren + 2));
+    std::string field;
+    long long utime = -1, stime = -1;
+    // After the name: state is field 3, utime 14 and stime 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) {
+            utime = std::stoll(field);
+        } else if (i == 15) {
+            stime = std::stoll(field);
+        }
+    }
+    return utime < 0 || stime < 0 ? -1 : (utime + stime) * 1000.0 / ::sysconf(_SC_CLK_TCK);
+}
+
+int fd_count(pid_t pid) {
+    std::error_code ec;
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        n++;
+    }
+    return n;
+}
+
+double monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// A WebSocket client of its own that opens a session and reads only when
+// asked: left alone, a browser tab that hangs.
+class RawPage {
    public:
-    StalledPage(int port, const std::string &token) {
+    RawPage(int port, const std::string &token) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int small = 4096;  // fills within a few packets
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        timeval limit{10 * time_scale(), 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -122,7 +197,7 @@ class StalledPage {
         }
         open_ = answer.rfind("HTTP/1.1 101", 0) == 0;
     }
-    ~StalledPage() { ::close(fd_); }
+    ~RawPage() { ::close(fd_); }
     bool open() const { return open_; }
     // `count` text messages, masked (with a zero key) as a client's must be.
     bool send_text(const std::string &text, int count = 1) {
@@ -142,11 +217,62 @@ class StalledPage {
         }
         return send_all(all);
     }
+    struct Frame {
+        int opcode = -1;  // -1: none came
+        std::string payload;
+    };
+    // The next frame the server sends (unfragmented, as this server's are).
+    Frame read_frame() {
+        Frame f;
+        unsigned char head[2];
+        if (!read_all(head, 2)) {
+            return f;
+        }
+        std::uint64_t len = head[1] & 0x7f;
+        int extra = len == 126 ? 2 : len == 127 ? 8 : 0;
+        unsigned char more[8];
+        if (!read_all(more, static_cast<size_t>(extra))) {
+            return f;
+        }
+        if (extra > 0) {
+            len = 0;
+            for (int i = 0; i < extra; ++i) {
+                len = len << 8 | more[i];
+            }
+        }
+        f.payload.resize(len);
+        if (!read_all(f.payload.data(), len)) {
+            return f;
+        }
+        f.opcode = head[0] & 0x0f;
+        return f;
+    }
+    // Reads until a picture of the mirrored screen comes.
+    bool wait_screen() {
+        for (Frame f; (f = read_frame()).opcode != -1 && f.opcode != 8;) {
+            if (f.opcode == 2 && !f.payload.empty() && f.payload[0] == 2) {
+                return true;
+            }
+        }
+        return false;
+    }
 
    private:
     bool send_all(const std::string &bytes) {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
+    }
+    bool read_all(void *to, size_t len) {
+        auto *p = static_cast<char *>(to);
+        while (len > 0) {
+            ssize_t n = ::recv(fd_, p, len, 0);
+            if (n <= 0) {
+                return false;
+            }
+            p += n;
+            len -= static_cast<size_t>(n);
+        }
+        return true;
     }
     int fd_ = -1;
     bool open_ = false;
@@ -155,21 +281,25 @@ class StalledPage {
 class LiveView : public ::testing::Test {
    protected:
     // tavrin-view on a board of its own, without the product yet.
-    void start_view(const std::string &signal = "640x480p60") {
+    // `wrapper`: a program tavrin-view runs under, with its arguments.
+    void start_view(const std::string &signal = "640x480p60",
+                    const std::vector<std::string> &wrapper = {}) {
         BoardOptions options;
         options.signal = signal;
         options.listen = false;
         board_ = std::make_unique<Board>(options);
-        view_ = std::make_unique<Process>(
-            std::vector<std::string>{bin_path("tavrin-view"), "--root", board_->root(), "--listen",
-                                     "127.0.0.1:0"},
-            board_->root());
-        ASSERT_TRUE(view_->wait_out("/?token=", 10000)) << view_->err();
+        std::vector<std::string> argv = wrapper;
+        for (const std::string &a : {bin_path("tavrin-view"), std::string("--root"), board_->root(),
+                                     std::string("--listen"), std::string("127.0.0.1:0")}) {
+            argv.push_back(a);
+        }
+        view_ = std::make_unique<Process>(argv, board_->root());
+        ASSERT_TRUE(view_->wait_out("\n", 10000)) << view_->err();
+        // The token only in the fragment, which the browser sends nowhere.
         std::smatch m;
         std::string out = view_->out();
         ASSERT_TRUE(std::regex_search(
-            out, m,
-            std::regex("page: (http://127\\.0\\.0\\.1:([0-9]+)/\\?token=([0-9a-f]{32}))\n")))
+            out, m, std::regex("page: (http://127\\.0\\.0\\.1:([0-9]+)/#token=([0-9a-f]{32}))\n")))
             << out;
         url_ = m[1];
         port_ = std::stoi(m[2]);
@@ -182,8 +312,8 @@ class LiveView : public ::testing::Test {
         product_ = true;
         ASSERT_TRUE(view_->wait_out("product connected\n", 20000)) << view_->err();
     }
-    // Opens the printed address, with `query` added.
-    void open_page(const std::string &query) { open_url(url_ + "&" + query); }
+    // Opens the printed address, with `params` added to its fragment.
+    void open_page(const std::string &params) { open_url(url_ + "&" + params); }
     // `resolve` maps names before the rest is made unreachable; `exclude`
     // keeps more addresses reachable.
     void open_url(const std::string &url, const std::string &resolve = "",
@@ -311,8 +441,119 @@ TEST_F(LiveView, OnlyThePageOfThisRunIsServed) {
             }
         }
         r += "\r\n";
-        EXPECT_EQ(http_status(port_, r), c.status) << c.name;
+        std::string head = http_head(port_, r);
+        EXPECT_EQ(status_of(head), c.status) << c.name;
+        if (c.status != 101) {
+            EXPECT_NE(head.find("\r\nreferrer-policy: no-referrer\r\n"), std::string::npos)
+                << c.name << ":\n"
+                << head;
+        }
     }
+    std::string missing =
+        http_head(port_, "GET /missing.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                             "\r\n\r\n");
+    EXPECT_EQ(status_of(missing), 404);
+    EXPECT_NE(missing.find("\r\nreferrer-policy: no-referrer\r\n"), std::string::npos) << missing;
+}
+
+// Eight pages at most: the ninth is told why in its close frame, and a
+// page opens again once another has closed.
+TEST_F(LiveView, PageSessionsAreCappedAndTheRestToldWhy) {
+    ASSERT_NO_FATAL_FAILURE(start_view());
+    std::vector<std::unique_ptr<RawPage>> pages;
+    for (int i = 0; i < 8; ++i) {
+        pages.push_back(std::make_unique<RawPage>(port_, token_));
+        ASSERT_TRUE(pages.back()->open()) << "page " << i;
+        ASSERT_EQ(pages.back()->read_frame().opcode, 1) << "page " << i;  // its hello
+    }
+    RawPage ninth(port_, token_);
+    ASSERT_TRUE(ninth.open());
+    RawPage::Frame f = ninth.read_frame();
+    ASSERT_EQ(f.opcode, 8) << "not closed: " << f.payload;
+    ASSERT_GE(f.payload.size(), 2u);
+    EXPECT_EQ(
+        (static_cast<unsigned char>(f.payload[0]) << 8) | static_cast<unsigned char>(f.payload[1]),
+        1013);  // try again later
+    EXPECT_EQ(f.payload.substr(2), "too many pages open (at most 8)");
+    EXPECT_TRUE(view_->wait_out("page refused: too many pages open (at most 8)", 10000))
+        << failure_context();
+    EXPECT_EQ(view_->count_out("page connected"), 8);
+
+    pages.pop_back();
+    ASSERT_TRUE(wait_until(
+        [&] {
+            RawPage again(port_, token_);
+            return again.open() && again.read_frame().opcode == 1;
+        },
+        10000))
+        << failure_context();
+}
+
+// Many refused sockets from one client (a script knocking with a wrong
+// token) cost a log line an interval, with their count, not a line each.
+TEST_F(LiveView, RefusalsAreLoggedWithTheirCountOnceAnInterval) {
+    ASSERT_NO_FATAL_FAILURE(start_view());
+    const std::string host = "127.0.0.1:" + std::to_string(port_);
+    const std::string knock =
+        "GET /?token=00000000000000000000000000000000 HTTP/1.1\r\nHost: " + host +
+        "\r\nOrigin: http://" + host +
+        "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Protocol: "
+        "tavrin-view\r\n\r\n";
+    constexpr int kKnocks = 500;
+    for (int i = 0; i < kKnocks; ++i) {
+        ASSERT_EQ(http_status(port_, knock), 403) << "knock " << i;
+    }
+    // Every refusal is counted: alone on its line or in a line's count.
+    auto logged = [&] {
+        int refusals = 0;
+        std::string out = view_->out();
+        std::regex line(
+            "page refused: no valid token(?: \\((once|([0-9]+) times) in the last [0-9]+ s\\))?\n");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), line);
+             it != std::sregex_iterator(); ++it) {
+            refusals += (*it)[2].matched ? std::stoi((*it)[2]) : 1;
+        }
+        return refusals;
+    };
+    EXPECT_TRUE(wait_until([&] { return logged() >= kKnocks; }, 30000)) << logged();
+    EXPECT_EQ(logged(), kKnocks);
+    EXPECT_LE(view_->count_out("page refused"), 10) << failure_context();
+}
+
+// At its descriptor limit (a soft limit of 256 here, 1024 usually), under
+// a client that holds more connections than that, tavrin-view waits for a
+// descriptor to come free instead of spinning on accept(), and logs nothing
+// for each connection; once the client lets go, the page is served again.
+TEST_F(LiveView, AtItsDescriptorLimitItWaitsInsteadOfSpinning) {
+    ASSERT_NO_FATAL_FAILURE(start_view("640x480p60", {"/usr/bin/prlimit", "--nofile=256", "--"}));
+    const pid_t pid = view_->pid();
+    std::vector<int> held;
+    for (int i = 0; i < 400; ++i) {
+        int fd = connect_to(port_);  // the ones not taken wait in the backlog
+        ASSERT_GE(fd, 0) << "connection " << i;
+        held.push_back(fd);
+    }
+    // It has taken in what it takes.
+    ASSERT_TRUE(wait_until([&] { return fd_count(pid) >= 150; }, 20000)) << fd_count(pid);
+    // A window to measure its processor time over: spinning, it would use
+    // a good share of a core (even with the machine's cores busy with a
+    // dozen other programs); waiting, next to nothing.
+    const double cpu_before = cpu_ms(pid), wall_before = monotonic_ms();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double cpu_used = cpu_ms(pid) - cpu_before, wall = monotonic_ms() - wall_before;
+    ASSERT_GE(cpu_before, 0);
+    EXPECT_LT(cpu_used, 0.05 * wall) << cpu_used << " ms of processor time in " << wall << " ms";
+    // Neither accept() failures nor refusals are logged one by one.
+    const std::string err = view_->err();
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 5) << err.substr(0, 1000);
+    EXPECT_LE(view_->count_out("\n"), 10) << view_->out().substr(0, 1000);
+
+    for (int fd : held) {
+        ::close(fd);
+    }
+    EXPECT_TRUE(wait_until([&] { return http_status(port_, get_page(port_)) == 200; }, 60000))
+        << failure_context();
 }
 
 TEST_F(LiveView, ListensOnlyOnWhatResolvesToLoopback) {
@@ -327,7 +568,7 @@ TEST_F(LiveView, ListensOnlyOnWhatResolvesToLoopback) {
         Process view({bin_path("tavrin-view"), "--root", root, "--listen", c.listen}, root, {},
                      true);
         if (c.taken) {
-            EXPECT_TRUE(view.wait_out("?token=", 10000)) << c.listen << ": " << view.err();
+            EXPECT_TRUE(view.wait_out("#token=", 10000)) << c.listen << ": " << view.err();
             view.signal(SIGTERM);
             EXPECT_EQ(view.wait(10000), 0) << c.listen;
         } else {
@@ -405,7 +646,7 @@ TEST_F(LiveView, HungPageCostsThePlayingOneNothingAndIsClosedAtItsCap) {
     ASSERT_NO_FATAL_FAILURE(start("640x480p60"));
     open_page("report=1");
     ASSERT_TRUE(wait_frames(640, 480, 10)) << failure_context();
-    StalledPage hung(port_, token_);
+    RawPage hung(port_, token_);
     ASSERT_TRUE(hung.open());
     ASSERT_TRUE(view_->wait_out("page connected", 10000));
     const int asks_before = hub_keyframe_asks(*view_);

@@ -211,7 +211,7 @@ int main(int argc, char **argv) {
         if (simulator) {
             sim = std::make_unique<SimLink>(tool, o.root, hub);
         }
-        std::printf("page: http://%s:%d/?token=%s\n", page_host.c_str(), server.port(),
+        std::printf("page: http://%s:%d/#token=%s\n", page_host.c_str(), server.port(),
                     server.token().c_str());
         std::fflush(stdout);
 

@@ -3,11 +3,14 @@
 #include <libwebsockets.h>
 #include <malloc.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <stdexcept>
 
@@ -29,6 +32,19 @@ constexpr int kSocketSendBuffer = 256 * 1024;
 // Largest message taken from a page; requests and reports are small.
 constexpr size_t kMaxPageMessage = 64 * 1024;
 
+// Page sessions open at once, at most: each costs a queue of up to 4 MiB
+// and a copy of every packet; a developer has a page or two open.
+constexpr std::size_t kMaxSessions = 8;
+// The close status for a session refused for now (registered as "Try Again
+// Later"; libwebsockets has no name for it).
+constexpr auto kCloseTryAgainLater = static_cast<lws_close_status>(1013);
+const std::string kTooManySessions =
+    "too many pages open (at most " + std::to_string(kMaxSessions) + ")";
+
+// Descriptors kept free of the server's connections for the rest of the
+// process (the product's sockets, the simulator's tool, files).
+constexpr rlim_t kReservedDescriptors = 64;
+
 // The connections of the sessions, by id; the server's thread only.
 std::map<Hub::SessionId, lws *> session_wsi;
 
@@ -47,10 +63,62 @@ bool has_header(lws *wsi, lws_token_indexes which) {
     return lws_hdr_total_length(wsi, which) > 0;
 }
 
+// Refusals are logged once per interval with how many there were: a client
+// that keeps knocking (thousands a second from a local script) costs a line
+// now and then, not a disk. The first refusal after a quiet interval is
+// logged at once.
+constexpr std::int64_t kRefusalLogIntervalUs = 5'000'000;
+
+struct RefusalLog {
+    std::int64_t logged_at_us = 0;               // when a line was last written
+    std::map<std::string, std::uint64_t> since;  // refusals since, by reason
+    bool flush_scheduled = false;
+    lws_sorted_usec_list_t flush_timer{};
+};
+// The server's thread only.
+RefusalLog refusals;
+
+std::int64_t monotonic_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+void flush_refusals(lws_sorted_usec_list_t *) {
+    refusals.flush_scheduled = false;
+    if (refusals.since.empty()) {
+        return;
+    }
+    for (const auto &[why, count] : refusals.since) {
+        std::string times = count == 1 ? "once" : std::to_string(count) + " times";
+        std::printf("page refused: %s (%s in the last %lld s)\n", why.c_str(), times.c_str(),
+                    static_cast<long long>(kRefusalLogIntervalUs / 1'000'000));
+    }
+    std::fflush(stdout);
+    refusals.since.clear();
+    refusals.logged_at_us = monotonic_us();
+}
+
+void note_refusal(lws *wsi, const std::string &why) {
+    std::int64_t now = monotonic_us();
+    if (refusals.since.empty() && !refusals.flush_scheduled &&
+        (refusals.logged_at_us == 0 || now - refusals.logged_at_us >= kRefusalLogIntervalUs)) {
+        std::printf("page refused: %s\n", why.c_str());
+        std::fflush(stdout);
+        refusals.logged_at_us = now;
+        return;
+    }
+    refusals.since[why]++;
+    if (!refusals.flush_scheduled) {
+        refusals.flush_scheduled = true;
+        lws_sul_schedule(lws_get_context(wsi), 0, &refusals.flush_timer, flush_refusals,
+                         refusals.logged_at_us + kRefusalLogIntervalUs - now);
+    }
+}
+
 // Answers 403 and ends the connection. Returns what the callback returns.
 int forbid(lws *wsi, const char *why) {
-    std::printf("page refused: %s\n", why);
-    std::fflush(stdout);
+    note_refusal(wsi, why);
     lws_return_http_status(wsi, HTTP_STATUS_FORBIDDEN, why);
     return 1;
 }
@@ -99,6 +167,15 @@ int ws_callback(lws *wsi, lws_callback_reasons reason, void *user, void *in, siz
         case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE:
             return confirm_upgrade(wsi);
         case LWS_CALLBACK_ESTABLISHED: {
+            if (session_wsi.size() >= kMaxSessions) {
+                // Told in the close frame, which the page shows; it tries
+                // again later.
+                note_refusal(wsi, kTooManySessions);
+                std::string why = kTooManySessions;
+                lws_close_reason(wsi, kCloseTryAgainLater,
+                                 reinterpret_cast<unsigned char *>(why.data()), why.size());
+                return -1;
+            }
             int fd = static_cast<int>(lws_get_socket_fd(wsi));
             ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
             data->id = server->hub().open_session();
@@ -274,6 +351,23 @@ WebServer::WebServer(const std::string &address, const std::string &page_host, i
     info.protocols = kProtocols;
     info.mounts = &mount;
     info.user = this;
+    // On every HTTP response: whatever the page links to or loads is told
+    // nothing of where it came from.
+    static const lws_protocol_vhost_options no_referrer{nullptr, nullptr,
+                                                        "referrer-policy:", "no-referrer"};
+    info.headers = &no_referrer;
+    // libwebsockets stops polling its listening socket while its table of
+    // connections is full and resumes when one closes. Left to the
+    // process's descriptor limit, accept() fails first (EMFILE) and leaves
+    // the socket readable: the server spins and logs each failure. Its
+    // table is made smaller than the limit, so the limit is never reached.
+    struct rlimit nofile {};
+    if (::getrlimit(RLIMIT_NOFILE, &nofile) == 0 && nofile.rlim_cur != RLIM_INFINITY) {
+        rlim_t limit = nofile.rlim_cur > 2 * kReservedDescriptors
+                           ? nofile.rlim_cur - kReservedDescriptors
+                           : nofile.rlim_cur / 2;
+        info.fd_limit_per_thread = static_cast<unsigned>(std::min<rlim_t>(limit, 1u << 20));
+    }
     info.options = LWS_SERVER_OPTION_VALIDATE_UTF8 |
                    LWS_SERVER_OPTION_DISABLE_IPV6 * (address_.find(':') == std::string::npos);
     context_ = lws_create_context(&info);
@@ -292,8 +386,10 @@ WebServer::WebServer(const std::string &address, const std::string &page_host, i
 }
 
 WebServer::~WebServer() {
+    flush_refusals(nullptr);
     lws_context_destroy(context_);
     session_wsi.clear();
+    refusals = RefusalLog{};
 }
 
 void WebServer::run(const std::atomic<int> *stop_flag) {

@@ -1,14 +1,16 @@
 // The live view: stream, mirrored screen, control channel and simulator
 // controls over one WebSocket to tavrin-view.
 //
-// Query parameters: token (required) is the one tavrin-view printed with
-// the page's address; without it the WebSocket is refused. report=1 posts
-// a report of every decoded frame back to tavrin-view (which prints it);
-// test=swipe, test=rotation (with to=90 or 270), test=health and
-// test=decode-errors run a check of the page and report its result.
+// Parameters, in the address's fragment (#token=...&report=1), which the
+// browser sends to no server, neither in a request nor in a Referer: token
+// (required) is the one tavrin-view printed with the page's address;
+// without it the WebSocket is refused. report=1 posts a report of every
+// decoded frame back to tavrin-view (which prints it); test=swipe,
+// test=rotation (with to=90 or 270), test=health and test=decode-errors run
+// a check of the page and report its result.
 'use strict';
 
-const params = new URLSearchParams(location.search);
+const params = new URLSearchParams(location.hash.slice(1));
 const reporting = params.has('report') || params.has('test');
 const $ = id => document.getElementById(id);
 
@@ -404,6 +406,9 @@ function onText(text) {
   }
 }
 
+const CLOSE_TRY_AGAIN_LATER = 1013;
+let reconnectMs = 1000;
+
 function connect() {
   const token = params.get('token');
   if (!token) {
@@ -414,6 +419,7 @@ function connect() {
                      'tavrin-view');
   ws.binaryType = 'arraybuffer';
   ws.onopen = () => {
+    reconnectMs = 1000;
     $('link').textContent = 'connected';
     $('link').className = 'state on';
     bestRtt = Infinity;
@@ -427,10 +433,17 @@ function connect() {
     if (kind === 1) onPacket(e.data);
     else if (kind === 2) onScreen(e.data);
   };
-  ws.onclose = () => {
-    $('link').textContent = 'not connected';
+  ws.onclose = e => {
     $('link').className = 'state off';
-    setTimeout(connect, 1000);
+    if (e.code === CLOSE_TRY_AGAIN_LATER) {
+      // Refused for now (too many pages open): said, and tried again less
+      // and less often.
+      $('link').textContent = 'refused: ' + e.reason;
+      reconnectMs = Math.min(reconnectMs * 2, 30000);
+    } else {
+      $('link').textContent = 'not connected';
+    }
+    setTimeout(connect, reconnectMs);
   };
 }
 
