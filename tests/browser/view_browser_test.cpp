@@ -556,6 +556,33 @@ TEST_F(LiveView, AtItsDescriptorLimitItWaitsInsteadOfSpinning) {
         << failure_context();
 }
 
+// The board's framebuffer file cut short under a running view: the mirror
+// says so and reads nothing past its end, and shows the screen again once
+// the file is whole.
+TEST_F(LiveView, MirrorSurvivesTheFramebufferFileCutShort) {
+    ASSERT_NO_FATAL_FAILURE(start_view());
+    // The panel as the board's file holds it: 240 x 300 pixels of 2 bytes.
+    constexpr off_t kPanelBytes = 240 * 300 * 2;
+    const std::string fb = board_->root() + "/.sim/fb";
+    std::filesystem::create_directories(board_->root() + "/.sim");
+    std::ofstream(fb, std::ios::binary) << std::string(kPanelBytes, '\x5a');
+    RawPage page(port_, token_);
+    ASSERT_TRUE(page.open());
+    ASSERT_TRUE(page.wait_screen()) << failure_context();
+
+    ASSERT_EQ(::truncate(fb.c_str(), 1000), 0);
+    EXPECT_TRUE(view_->wait_out(
+        "screen mirror: " + fb + " holds 1000 bytes, less than the panel's 144000: not shown\n",
+        10000))
+        << failure_context();
+    ASSERT_TRUE(view_->running()) << failure_context();
+    // Whole again, zeros past the first 1000 bytes: another picture.
+    ASSERT_EQ(::truncate(fb.c_str(), kPanelBytes), 0);
+    EXPECT_TRUE(page.wait_screen()) << failure_context();
+    EXPECT_TRUE(view_->wait_out("screen mirror: " + fb + " whole again\n", 10000))
+        << failure_context();
+}
+
 TEST_F(LiveView, ListensOnlyOnWhatResolvesToLoopback) {
     const std::string root = make_temp_dir("tavrin-view-listen");
     struct {

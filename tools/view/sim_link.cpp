@@ -3,13 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -28,8 +27,8 @@ namespace view {
 
 namespace {
 
-// How often the framebuffer is compared with what was sent: a compare of
-// its 144 KiB, no process and no file written.
+// How often the framebuffer is compared with what was sent: a read and a
+// compare of its 144 KiB, no process and no file written.
 constexpr auto kMirrorPeriod = std::chrono::milliseconds(40);
 
 bool is_number(const std::string &s) {
@@ -56,37 +55,39 @@ bool is_mode(const std::string &s) {
     return true;
 }
 
-// The board's framebuffer file, mapped for reading once it exists whole.
-class MappedFramebuffer {
-   public:
-    explicit MappedFramebuffer(std::string path) : path_(std::move(path)) {}
-    ~MappedFramebuffer() {
-        if (data_ != nullptr) {
-            ::munmap(data_, tavrin_sim::kFbSize);
-        }
-    }
-    MappedFramebuffer(const MappedFramebuffer &) = delete;
-    MappedFramebuffer &operator=(const MappedFramebuffer &) = delete;
-    const std::uint16_t *panel() {
-        if (data_ == nullptr) {
-            int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat st {};
-            if (fd >= 0 && ::fstat(fd, &st) == 0 &&
-                static_cast<std::size_t>(st.st_size) >= tavrin_sim::kFbSize) {
-                void *p = ::mmap(nullptr, tavrin_sim::kFbSize, PROT_READ, MAP_SHARED, fd, 0);
-                data_ = p == MAP_FAILED ? nullptr : p;
-            }
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-        return static_cast<const std::uint16_t *>(data_);
-    }
-
-   private:
-    std::string path_;
-    void *data_ = nullptr;
+// How much of the board's framebuffer file a read found.
+struct FramebufferRead {
+    bool exists = false;
+    std::size_t bytes = 0;  // kFbSize when whole
 };
+
+// Reads the board's framebuffer file into `panel` (kFbSize bytes). Read,
+// not mapped: touching a mapping past the end of a file that shrank under
+// it (truncated by hand or by a simulator gone wrong) kills the process
+// with SIGBUS, where a read only comes back short. Opened anew each time,
+// so a file made again is followed.
+FramebufferRead read_framebuffer(const std::string &path, std::uint16_t *panel) {
+    FramebufferRead r;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return r;
+    }
+    r.exists = true;
+    auto *to = reinterpret_cast<char *>(panel);
+    while (r.bytes < tavrin_sim::kFbSize) {
+        ssize_t n =
+            ::pread(fd, to + r.bytes, tavrin_sim::kFbSize - r.bytes, static_cast<off_t>(r.bytes));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        r.bytes += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return r;
+}
 
 }  // namespace
 
@@ -210,8 +211,10 @@ void SimLink::run_commands() {
 }
 
 void SimLink::run_mirror() {
-    MappedFramebuffer fb(root_ + "/.sim/fb");
-    std::vector<std::uint16_t> last;
+    const std::string fb_path = root_ + "/.sim/fb";
+    const std::size_t pixels = tavrin_sim::kFbSize / 2;
+    std::vector<std::uint16_t> last, now(pixels);
+    bool short_told = false;
     std::unique_ptr<tavrin_sim::Board> board;
     std::string last_board;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -225,23 +228,37 @@ void SimLink::run_mirror() {
         }
         if (board != nullptr) {
             auto &state = board->state();
-            std::string now = board_message(
+            std::string board_now = board_message(
                 tavrin_sim::signal_name(std::atomic_ref<std::int32_t>(state.signal).load()),
                 tavrin_sim::picture_name(std::atomic_ref<std::int32_t>(state.picture).load()));
-            if (now != last_board) {
-                hub_.broadcast_kept_text(now, "board");
-                last_board = std::move(now);
+            if (board_now != last_board) {
+                hub_.broadcast_kept_text(board_now, "board");
+                last_board = std::move(board_now);
             }
         }
-        const std::uint16_t *panel = hub_.session_count() > 0 ? fb.panel() : nullptr;
-        const std::size_t pixels = tavrin_sim::kFbSize / 2;
-        if (panel != nullptr &&
-            (last.empty() || std::memcmp(last.data(), panel, tavrin_sim::kFbSize) != 0)) {
-            // A copy first: the product may draw while the picture is made.
-            last.assign(panel, panel + pixels);
-            std::string png = tavrin_sim::screen_png_from_panel(last.data());
-            if (!png.empty()) {
-                hub_.broadcast_screen(screen_header(), png);
+        // A copy first: the product may draw while the picture is made.
+        FramebufferRead read;
+        if (hub_.session_count() > 0) {
+            read = read_framebuffer(fb_path, now.data());
+        }
+        if (read.exists && read.bytes < tavrin_sim::kFbSize && !short_told) {
+            std::printf("screen mirror: %s holds %zu bytes, less than the panel's %zu: not shown\n",
+                        fb_path.c_str(), read.bytes, tavrin_sim::kFbSize);
+            std::fflush(stdout);
+            short_told = true;
+        }
+        if (read.bytes == tavrin_sim::kFbSize) {
+            if (short_told) {
+                std::printf("screen mirror: %s whole again\n", fb_path.c_str());
+                std::fflush(stdout);
+                short_told = false;
+            }
+            if (last != now) {
+                last = now;
+                std::string png = tavrin_sim::screen_png_from_panel(last.data());
+                if (!png.empty()) {
+                    hub_.broadcast_screen(screen_header(), png);
+                }
             }
         }
         lock.lock();

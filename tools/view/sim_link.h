@@ -1,10 +1,10 @@
 // The simulated board's controls, through the `tavrin-sim` tool found
 // beside this program: commands from the page (input mode, picture, EDID
 // blocks, touches) run one after the other on a thread of their own. The
-// board's screen is read from its framebuffer file, mapped, 25 times a
-// second and sent when it changed, as `tavrin-sim screenshot` would write
-// it: the panel as mounted, turned upright, whatever rotation the toolkit
-// draws with.
+// board's screen is read from its framebuffer file 25 times a second and
+// sent when it changed, as `tavrin-sim screenshot` would write it: the
+// panel as mounted, turned upright, whatever rotation the toolkit draws
+// with. A file shorter than the panel is logged and not shown.
 #pragma once
 
 #include <atomic>
