@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the ten screens for the README, taken from the simulated
-# board's framebuffer while the device manager loads each screen by name.
+# board's framebuffer while the device manager loads each screen by name,
+# and the picture of the live view (scripts/view-screenshot.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${BIN:-build/bin}
@@ -32,3 +33,6 @@ for screen in Boot Home Settings_Overview Status About Reset_Device Network Manu
   "$bin/tavrin-sim" screenshot --root "$root" "$out/$screen.png"
   echo "$out/$screen.png"
 done
+
+# The live view, with its own board.
+scripts/view-screenshot.sh "$out/live_view.png"
