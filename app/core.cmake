@@ -16,6 +16,7 @@ add_library(tavrin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/video_capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_detect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_encoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_keyframe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_refresh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_stats.cpp)

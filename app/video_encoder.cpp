@@ -8,18 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include <rk_mpi_mb.h>
 #include <rk_mpi_venc.h>
 
-#include "clock.h"
 #include "log_throttle.h"
 #include "media_log.h"
 #include "retry_pacer.h"
 #include "threads.h"
 #include "unix_socket.h"
 #include "video_internal.h"
+#include "video_keyframe.h"
 #include "video_pool.h"
 #include "video_refresh.h"
 #include "video_stats.h"
@@ -32,21 +31,6 @@ enum {
     MAX_VIDEO_PACKET = VIDEO_MAX_CAPTURE_PIXELS * 3 / 2,
 };
 
-// Keyframes cost many times a predicted picture: however often they are
-// asked for, the encoder is asked for at most one in this interval; a
-// request within it is carried out when the interval has passed, unless a
-// keyframe of a picture taken after the request went out meanwhile.
-static const uint64_t IDR_MIN_INTERVAL_US = 250000;
-// Nor do requests that keep coming take the stream above the channel's
-// maximum bit rate: their keyframes may use half the room that the last
-// second's packets leave under it. The next one waits, from the last
-// keyframe asked for or sent (the group's own answer requests too), twice
-// the time that room takes to pay for a keyframe as large as the last one,
-// and this at most (no room at all: the picture alone takes the whole
-// rate). A request this long after the one before it (a first viewer) is
-// carried out at once.
-static const uint64_t IDR_MAX_INTERVAL_US = 2000000;
-
 static void *venc_read_stream(void *arg);
 
 static std::atomic<bool> venc_running{false};
@@ -56,41 +40,21 @@ static int video_client_fd = 0;
 // the streaming thread changes it.
 static bool channel_created = false;
 
-// Keyframe requests from the control thread, the encoder read thread and
-// the streaming thread.
-static std::mutex idr_mutex;
-static uint64_t last_request_us = 0;  // the latest request that came
-static bool request_seen = false;     // last_request_us is valid
-static uint64_t last_idr_request_us = 0;
-static uint64_t last_idr_us = 0;  // the latest keyframe asked for or sent
-static bool idr_pending = false;
-static uint64_t idr_pending_since_us = 0;
-// The running channel's maximum in bytes a second; the size of its latest
-// keyframe sent (0: none yet).
-static uint64_t channel_max_bytes = 0;
-static uint32_t last_idr_bytes = 0;
-
 static pthread_t venc_read_thread;
 static bool venc_read_thread_started = false;
 
 // A live stream never waits on a slow reader: a packet the video socket has
 // no room for is dropped. After a drop the decoder would miss a reference,
 // so every packet up to the next IDR picture is dropped as well; the IDR is
-// requested once the socket has room again. Only the encoder read thread
-// uses these.
-static unsigned long long packets_dropped = 0;  // in the current burst
-static bool idr_requested = false;
-// A packet too large for the socket (EMSGSIZE) is lost however long we
-// wait, and a keyframe asked for at once is likely too large as well. The
-// keyframe the burst waits for is asked for once a pause has passed, which
-// doubles from 100 ms to 2 s while such losses go on: a stream whose
-// keyframes never fit costs one keyframe per pause (up to 2 s), not one
-// per frame, and a refresh mode without regular keyframes still resumes.
-// 0: none due.
-static uint64_t oversize_idr_due_us = 0;
-static RetryPacer oversize_idr_pacer;
-// Packets lost for good (too large, no buffer), logged once per step.
+// asked for once the socket has room again. A packet lost for good (too
+// large for the socket, or no address for its block) ends the same way, but
+// its keyframe is asked for after a pause (video_keyframe.cpp). Only the
+// encoder read thread uses these.
+static unsigned long long burst_packets = 0;  // dropped or lost in the current burst
+static bool room_awaited = false;  // a send found no room, and no keyframe was asked since
+// Packets lost for good, logged once per step.
 static LogThrottle lost_packet_log;
+static LogThrottle no_address_log;
 
 double calculate_bitrate(int32_t width, int32_t height, float quality_factor) {
     int rate_1080p = (int)(1488.0f * quality_factor) + 512;
@@ -167,11 +131,6 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
     VENC_CHN_ATTR_S attr;
     VideoRefresh refresh = video_refresh();
     populate_venc_attr(&attr, bitrate, max_bitrate, width, height, rate, refresh);
-    {
-        std::lock_guard<std::mutex> lock(idr_mutex);
-        channel_max_bytes = (uint64_t)max_bitrate * 1000 / 8;
-        last_idr_bytes = 0;
-    }
     int ret = create_channel(&attr);
     if (ret != 0) {
         LOG_MPI_ERR("error RK_MPI_VENC_CreateChn, %d", ret);
@@ -198,72 +157,14 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
         return -1;
     }
     venc_read_thread_started = true;
+    keyframe_channel_started();
     video_stats_channel_started(width, height, rate);
     return 0;
 }
 
-// With idr_mutex held.
-static int send_idr_request_locked(uint64_t now) {
-    idr_pending = false;
-    last_idr_request_us = now;
-    last_idr_us = now;
-    // A channel torn down meanwhile answers with an error and no harm done.
-    int ret = RK_MPI_VENC_RequestIDR(VENC_CHANNEL, RK_TRUE);
-    if (ret != 0) {
-        LOG_MPI_ERR("error RK_MPI_VENC_RequestIDR, %d", ret);
-        video_stats_failure();
-    }
-    return ret;
-}
-
-// Whether a keyframe may be asked for at `now`, while requests keep
-// coming. With idr_mutex held, `now` read under it.
-static bool idr_due_locked(uint64_t now) {
-    if (now - last_idr_request_us < IDR_MIN_INTERVAL_US) {
-        return false;
-    }
-    uint64_t since = now - last_idr_us;
-    if (since >= IDR_MAX_INTERVAL_US) {
-        return true;
-    }
-    uint64_t sent = video_stats_last_second_bytes();
-    if (sent >= channel_max_bytes) {
-        return false;
-    }
-    return since >= (uint64_t)last_idr_bytes * 2 * 1000000 / (channel_max_bytes - sent);
-}
-
-int venc_request_idr(void) {
-    if (!venc_running) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> lock(idr_mutex);
-    uint64_t now = monotonic_us();
-    bool first = !request_seen || now - last_request_us >= IDR_MAX_INTERVAL_US;
-    request_seen = true;
-    last_request_us = now;
-    if (!first && !idr_due_locked(now)) {
-        if (!idr_pending) {
-            idr_pending = true;
-            idr_pending_since_us = now;
-        }
-        return 0;
-    }
-    return send_idr_request_locked(now);
-}
-
-void venc_send_pending_idr(void) {
-    std::lock_guard<std::mutex> lock(idr_mutex);
-    if (!idr_pending || !venc_running) {
-        return;
-    }
-    uint64_t now = monotonic_us();
-    if (idr_due_locked(now)) {
-        send_idr_request_locked(now);
-    }
-}
-
 int venc_stop(void) {
+    // No keyframe is asked of the channel from here on.
+    keyframe_channel_stopping();
     venc_running = false;
     if (!channel_created) {
         return 0;
@@ -281,11 +182,6 @@ int venc_stop(void) {
         pthread_join(venc_read_thread, nullptr);
         venc_read_thread_started = false;
     }
-    {
-        // A new channel starts on a keyframe anyway.
-        std::lock_guard<std::mutex> lock(idr_mutex);
-        idr_pending = false;
-    }
     // Destroyed also when the stop was refused; should the library refuse
     // that too, the next start finds the channel and finishes the job.
     if (!destroy_channel()) {
@@ -299,51 +195,36 @@ static bool video_socket_has_room(void) {
     return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
 }
 
-// `lost`: the packet was lost for good (its own line said so), not for a
-// full socket.
-static void drop_packet(bool lost = false) {
+// A packet dropped for want of room, or one skipped up to the keyframe that
+// ends a burst.
+static void drop_packet(void) {
     video_stats_dropped();
-    if (packets_dropped == 0 && !lost) {
+    if (burst_packets == 0) {
         puts("video socket full: dropping packets until the device manager catches up");
     }
-    packets_dropped++;
-    if (oversize_idr_due_us != 0 && monotonic_us() >= oversize_idr_due_us) {
-        oversize_idr_due_us = 0;
-        venc_request_idr();
-    }
-    if (!idr_requested && video_socket_has_room()) {
-        venc_request_idr();
-        idr_requested = true;
-    }
+    burst_packets++;
+}
+
+// A packet lost for good (its own line says so, once per step).
+static void lose_packet(void) {
+    video_stats_dropped();
+    burst_packets++;
 }
 
 static void end_drop_burst(const char *how) {
-    if (packets_dropped > 0) {
-        printf("video stream %s after %llu dropped packets\n", how, packets_dropped);
+    if (burst_packets > 0) {
+        printf("video stream %s after %llu dropped packets\n", how, burst_packets);
     }
-    packets_dropped = 0;
-    idr_requested = false;
-    oversize_idr_due_us = 0;
+    burst_packets = 0;
+    room_awaited = false;
 }
 
-// A keyframe went out: it answers the requests made before its picture was
-// taken.
-static void idr_sent(const VENC_PACK_S *pack) {
-    std::lock_guard<std::mutex> lock(idr_mutex);
-    last_idr_bytes = pack->u32Len;
-    last_idr_us = monotonic_us();  // read under the lock, as every `now`
-    if (idr_pending && pack->u64PTS >= idr_pending_since_us) {
-        idr_pending = false;
-    }
-}
+enum PacketFate { PACKET_SENT, PACKET_DROPPED, PACKET_LOST };
 
-static LogThrottle no_address_log;
-
-static void forward_packet(const VENC_PACK_S *pack) {
-    bool idr = pack->DataType.enH264EType == H264E_NALU_IDRSLICE;
-    if (packets_dropped > 0 && !idr) {
+static PacketFate send_packet(const VENC_PACK_S *pack, bool idr) {
+    if (burst_packets > 0 && !idr) {
         drop_packet();
-        return;
+        return PACKET_DROPPED;
     }
     void *data = RK_MPI_MB_Handle2VirAddr(pack->pMbBlk);
     if (data == nullptr) {
@@ -352,30 +233,39 @@ static void forward_packet(const VENC_PACK_S *pack) {
         if (throttle_due(&no_address_log, &count)) {
             LOG_MPI_ERR("RK_MPI_MB_Handle2VirAddr failed for a packet (%llu times)", count);
         }
+        room_awaited = true;
         drop_packet();
-        return;
+        return PACKET_DROPPED;
     }
     if (socket_send_frame(data, pack->u32Len) < 0) {
         if (errno == EMSGSIZE) {
-            // Too large for the socket however long we wait: the keyframe
-            // is asked for after the pause, not at once.
-            unsigned long long untold = 0;
-            pacer_failed(&oversize_idr_pacer, &untold);
-            idr_requested = true;
-            oversize_idr_due_us = monotonic_us() + oversize_idr_pacer.pause_us;
-            drop_packet(true);
-            return;
+            lose_packet();
+            return PACKET_LOST;
         }
-        // A requested IDR that found no room is asked for again.
-        idr_requested = false;
+        // No room (a requested IDR that found none is asked for again).
+        room_awaited = true;
         drop_packet();
-        return;
+        return PACKET_DROPPED;
     }
     video_stats_packet(pack->u32Len, idr, pack->u64PTS);
-    if (idr) {
-        idr_sent(pack);
-    }
     end_drop_burst("resumed on a keyframe");
+    return PACKET_SENT;
+}
+
+static void forward_packet(const VENC_PACK_S *pack) {
+    bool idr = pack->DataType.enH264EType == H264E_NALU_IDRSLICE;
+    PacketFate fate = send_packet(pack, idr);
+    // The packet is accounted for before the keyframe its fate calls for
+    // is asked: it is not that keyframe.
+    keyframe_packet_out(pack->u32Len, idr, fate == PACKET_SENT, pack->u64PTS);
+    if (fate == PACKET_LOST) {
+        // Lost however long we wait, and a keyframe asked at once would
+        // likely be lost too: asked for after a pause.
+        keyframe_resume_after_loss();
+    } else if (fate == PACKET_DROPPED && room_awaited && video_socket_has_room()) {
+        room_awaited = false;
+        keyframe_resume();
+    }
 }
 
 static void *venc_read_stream(void *) {

@@ -155,9 +155,3 @@ void video_stats_read(VideoStats *stats) {
     stats->encode_ms_median = percentile_ms(encode, encode_count, 0.5);
     stats->encode_ms_p95 = percentile_ms(encode, encode_count, 0.95);
 }
-
-uint64_t video_stats_last_second_bytes(void) {
-    uint64_t window_bytes = 0;
-    for_each_packet_of_last_second([&](const PacketRecord &r) { window_bytes += r.len; });
-    return window_bytes;
-}

@@ -50,5 +50,3 @@ struct VideoStats {
 };
 
 void video_stats_read(VideoStats *stats);
-// Bytes sent on the video socket over the last second.
-uint64_t video_stats_last_second_bytes(void);

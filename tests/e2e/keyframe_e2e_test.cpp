@@ -91,4 +91,53 @@ TEST_F(Keyframe, RequestWhenNothingStreamsSucceedsAndStartsNothing) {
     EXPECT_EQ(board_->proc().out().find("RK_MPI_VENC_RequestIDR"), std::string::npos);
 }
 
+// Requests that keep coming while the channel is stopped and started again,
+// by source changes and by quality changes: each reaches a running channel
+// or none, so none fails and no failure is counted.
+TEST_F(Keyframe, RequestsAcrossRestartsReachOnlyARunningChannel) {
+    constexpr int kRestarts = 20;
+    ASSERT_TRUE(wait_packets(5));
+    int seq = 100;
+    auto ask = [&](const std::string &action, const std::string &params = "") {
+        ++seq;
+        std::string request = R"({"action": ")" + action + R"(", "seq": )" + std::to_string(seq);
+        if (!params.empty()) {
+            request += R"(, "params": )" + params;
+        }
+        request += "}";
+        auto reply = board_->peer().request(request, seq, 15000);
+        return reply ? *reply : std::string("<no reply>");
+    };
+    const std::string ok = R"({"seq": )";
+    auto restarts = [&] { return json_number(ask("get_video_stats"), "restarts"); };
+    int requests = 0;
+    for (int i = 0; i < kRestarts; ++i) {
+        const long long before = restarts();
+        ASSERT_GE(before, 0);
+        if (i % 2 == 0) {
+            ASSERT_EQ(board_->sim("signal", {i % 4 == 0 ? "800x600p60" : "640x480p60"}).status, 0);
+        } else {
+            const std::string quality = i % 4 == 1 ? "0.5" : "0.6";
+            ASSERT_EQ(ask("set_video_quality_factor", R"({"quality_factor": )" + quality + "}")
+                          .rfind(ok, 0),
+                      0u);
+        }
+        // Requests back to back until the new channel runs, and a few on it.
+        bool restarted = false;
+        for (int n = 0; !restarted || n < 50; ++n) {
+            ASSERT_EQ(ask("request_keyframe").rfind(ok, 0), 0u);
+            ++requests;
+            if (!restarted && n % 20 == 19) {
+                restarted = restarts() > before;
+                ASSERT_LT(n, 200000) << "restart " << i << " did not come";
+            }
+        }
+    }
+    const std::string stats = ask("get_video_stats");
+    EXPECT_EQ(json_number(stats, "failures"), 0) << stats << "\n" << board_->proc().err();
+    EXPECT_EQ(json_number(stats, "keyframes_requested"), requests) << stats;
+    ASSERT_EQ(board_->stop(SIGTERM), 0) << board_->proc().err();
+    EXPECT_EQ(board_->proc().err().find("RK_MPI_VENC_RequestIDR"), std::string::npos);
+}
+
 }  // namespace

@@ -39,17 +39,19 @@ TEST(VideoLimits, InputTooLargeToCaptureIsReportedOutOfRangeWithItsSize) {
 // last is answered (thousands a second). Every request is answered; the
 // encoder makes at most one keyframe in 250 ms (15 input frames, besides
 // the group's own every 60); the stream decodes; and the bytes the device
-// manager receives over three seconds of the flood stay within the
-// channel's maximum bit rate. The picture is the still desktop, whose
-// keyframes cost many times its predicted pictures, at the lowest quality:
-// 640x480 then has a bit rate of 100 kbit/s and a maximum of 200, which a
-// keyframe every 250 ms would more than double. The channel makes keyframes
-// on request only, so that those the requests cost are all there is to
-// count (a group's own every second would make a window of a few seconds
-// hold one more or one less of them). Time is counted in the input's
-// frames, which the board produces at the input's rate however slowly the
-// process runs; the flood's first second is left out of the window, as the
-// rate control may still spend there what it saved before.
+// manager receives over three seconds of the flood stay within 1.5 times
+// what the same stream sent over the three seconds before it, without
+// requests. The picture is the still desktop, whose keyframes cost many
+// times its predicted pictures, at the lowest quality: a keyframe every
+// 250 ms would make it many times its own rate, and so would one in each
+// gap that the channel's maximum (200 kbit/s) leaves. The channel makes
+// keyframes on request only, so that those the requests cost are all
+// there is to count (a group's own every second would make a window of a
+// few seconds hold one more or one less of them). Time is counted in the
+// input's frames, which the board produces at the input's rate however
+// slowly the process runs; the flood's first second is left out of the
+// window, as the rate control may still spend there what it saved before,
+// and the first request of a flood is carried out at once.
 struct FloodCase {
     const char *name;
     bool per_packet;  // else back to back
@@ -61,11 +63,9 @@ void PrintTo(const FloodCase &c, std::ostream *os) {
 
 class KeyframeFlood : public ::testing::TestWithParam<FloodCase> {};
 
-TEST_P(KeyframeFlood, IsCoalescedAndKeepsWithinTheChannelsMaximum) {
-    constexpr double kRate = 60000.0 / 1001.0;  // 640x480p60, input frames a second
-    constexpr long long kSettleFrames = 60;     // left out of the window
-    constexpr long long kFloodFrames = 240;     // settling and window
-    constexpr double kMaxKbps = 200;
+TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
+    constexpr long long kSettleFrames = 60;  // left out of the flood's window
+    constexpr long long kWindowFrames = 180;
     Board board;
     const std::string stream = board.root() + "/stream.h264";
     board.peer().start_video_recording(stream);
@@ -89,22 +89,29 @@ TEST_P(KeyframeFlood, IsCoalescedAndKeepsWithinTheChannelsMaximum) {
     // The input's frame count, read beside the flood: asking the board
     // takes a program run, far longer than a request.
     std::atomic<long long> input_frames{-1};
-    std::atomic<bool> flooding{true};
+    std::atomic<bool> counting{true};
     std::thread counter([&] {
-        while (flooding) {
+        while (counting) {
             const std::string stats = board.sim("stats").out;
             input_frames =
                 json_number(stats, "frames_produced") + json_number(stats, "frames_dropped");
         }
     });
     ASSERT_TRUE(wait_until([&] { return input_frames >= 0; }, 10000));
+    // The same stream without requests, over a window as long.
+    const long long quiet_from = input_frames;
+    const uint64_t quiet_from_bytes = bytes();
+    ASSERT_TRUE(wait_until([&] { return input_frames >= quiet_from + kWindowFrames; }, 30000));
+    const long long quiet_to = input_frames;
+    const uint64_t quiet_bytes = bytes() - quiet_from_bytes;
+
     const uint64_t first = packets();
     const long long flood_from = input_frames;
     long long window_from = -1;
     uint64_t window_bytes = 0;
     int asked = 0;
     bool answered = true;
-    while (input_frames < flood_from + kFloodFrames && answered) {
+    while (input_frames < flood_from + kSettleFrames + kWindowFrames && answered) {
         if (window_from < 0 && input_frames >= flood_from + kSettleFrames) {
             window_from = input_frames;
             window_bytes = bytes();
@@ -122,7 +129,7 @@ TEST_P(KeyframeFlood, IsCoalescedAndKeepsWithinTheChannelsMaximum) {
     const long long window_to = input_frames;
     window_bytes = bytes() - window_bytes;
     const uint64_t last = packets();
-    flooding = false;
+    counting = false;
     counter.join();
     ASSERT_TRUE(answered) << "request " << asked << " was not answered, or no packet followed";
     ASSERT_EQ(board.stop(SIGTERM), 0);
@@ -146,11 +153,13 @@ TEST_P(KeyframeFlood, IsCoalescedAndKeepsWithinTheChannelsMaximum) {
     const std::vector<std::string> settings = encoder_settings(stream);
     ASSERT_FALSE(settings.empty());
     EXPECT_NE(settings.back().find(" vbv_maxrate=200 "), std::string::npos) << settings.back();
-    const double kbps =
-        (double)window_bytes * 8 / 1000 / ((double)(window_to - window_from) / kRate);
-    EXPECT_LE(kbps, kMaxKbps) << kbps << " kbit/s over " << window_to - window_from
-                              << " input frames, " << asked << " requests, " << keyframes
-                              << " keyframes";
+    // Bytes per input frame, with and without the flood.
+    ASSERT_GT(quiet_bytes, 0u);
+    const double quiet = (double)quiet_bytes / (double)(quiet_to - quiet_from);
+    const double flooded = (double)window_bytes / (double)(window_to - window_from);
+    EXPECT_LE(flooded, 1.5 * quiet)
+        << flooded << " bytes a frame flooded, " << quiet << " without requests; " << asked
+        << " requests, " << keyframes << " keyframes";
 
     const DecodeReport report = decode_report(stream);
     EXPECT_EQ(report.reference_gaps, 0);
