@@ -27,13 +27,15 @@ void handle_get_video_stats(int seq) {
     write_json(ctrl_client_fd,
                "{seq: %d, stats: {streaming: %B, width: %d, height: %d, fps: %f, refresh: %Q, "
                "frames: %U, packets: %U, bytes: %U, keyframes: %U, keyframes_requested: %U, "
-               "packets_dropped: %U, restarts: %U, failures: %U, kbps: %f, packets_per_second: %U, "
+               "packets_dropped: %U, packets_lost: %U, restarts: %U, failures: %U, kbps: %f, "
+               "packets_per_second: %U, "
                "largest_packet: %U, encode_ms_median: %f, encode_ms_p95: %f}}",
                seq, (int)s.streaming, (int)s.width, (int)s.height, s.fps,
                video_refresh_name(video_refresh()), (unsigned long long)s.frames,
                (unsigned long long)s.packets, (unsigned long long)s.bytes,
                (unsigned long long)s.keyframes, (unsigned long long)s.keyframes_requested,
-               (unsigned long long)s.packets_dropped, (unsigned long long)s.restarts,
-               (unsigned long long)s.failures, s.kbps, (unsigned long long)s.packets_per_second,
-               (unsigned long long)s.largest_packet, s.encode_ms_median, s.encode_ms_p95);
+               (unsigned long long)s.packets_dropped, (unsigned long long)s.packets_lost,
+               (unsigned long long)s.restarts, (unsigned long long)s.failures, s.kbps,
+               (unsigned long long)s.packets_per_second, (unsigned long long)s.largest_packet,
+               s.encode_ms_median, s.encode_ms_p95);
 }

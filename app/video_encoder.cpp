@@ -54,7 +54,6 @@ static unsigned long long burst_packets = 0;  // dropped or lost in the current 
 static bool room_awaited = false;  // a send found no room, and no keyframe was asked since
 // Packets lost for good, logged once per step.
 static LogThrottle lost_packet_log;
-static LogThrottle no_address_log;
 
 double calculate_bitrate(int32_t width, int32_t height, float quality_factor) {
     int rate_1080p = (int)(1488.0f * quality_factor) + 512;
@@ -207,7 +206,7 @@ static void drop_packet(void) {
 
 // A packet lost for good (its own line says so, once per step).
 static void lose_packet(void) {
-    video_stats_dropped();
+    video_stats_lost();
     burst_packets++;
 }
 
@@ -230,15 +229,16 @@ static PacketFate send_packet(const VENC_PACK_S *pack, bool idr) {
     if (data == nullptr) {
         video_stats_failure();
         unsigned long long count = 0;
-        if (throttle_due(&no_address_log, &count)) {
-            LOG_MPI_ERR("RK_MPI_MB_Handle2VirAddr failed for a packet (%llu times)", count);
+        if (throttle_due(&lost_packet_log, &count)) {
+            LOG_MPI_ERR(
+                "RK_MPI_MB_Handle2VirAddr failed: video packet of %u bytes lost (%llu packets)",
+                pack->u32Len, count);
         }
-        room_awaited = true;
-        drop_packet();
-        return PACKET_DROPPED;
+        lose_packet();
+        return PACKET_LOST;
     }
     if (socket_send_frame(data, pack->u32Len) < 0) {
-        if (errno == EMSGSIZE) {
+        if (errno == EMSGSIZE || errno == ENOBUFS) {
             lose_packet();
             return PACKET_LOST;
         }

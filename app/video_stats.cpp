@@ -22,6 +22,7 @@ static std::atomic<uint64_t> bytes{0};
 static std::atomic<uint64_t> keyframes{0};
 static std::atomic<uint64_t> keyframes_requested{0};
 static std::atomic<uint64_t> packets_dropped{0};
+static std::atomic<uint64_t> packets_lost{0};
 static std::atomic<uint64_t> channels_started{0};
 static std::atomic<uint64_t> failures{0};
 
@@ -69,6 +70,10 @@ void video_stats_packet(uint32_t len, bool idr, uint64_t pts_us) {
 
 void video_stats_dropped(void) {
     packets_dropped.fetch_add(1, std::memory_order_relaxed);
+}
+
+void video_stats_lost(void) {
+    packets_lost.fetch_add(1, std::memory_order_relaxed);
 }
 
 void video_stats_failure(void) {
@@ -131,6 +136,7 @@ void video_stats_read(VideoStats *stats) {
     stats->keyframes = keyframes.load(std::memory_order_relaxed);
     stats->keyframes_requested = keyframes_requested.load(std::memory_order_relaxed);
     stats->packets_dropped = packets_dropped.load(std::memory_order_relaxed);
+    stats->packets_lost = packets_lost.load(std::memory_order_relaxed);
     uint64_t started = channels_started.load(std::memory_order_relaxed);
     stats->restarts = started > 0 ? started - 1 : 0;
     stats->failures = failures.load(std::memory_order_relaxed);

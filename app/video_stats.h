@@ -13,8 +13,12 @@ void video_stats_frame(void);
 // an IDR picture; `pts_us` is the time stamp (monotonic microseconds) of the
 // frame it encodes, as handed to the encoder.
 void video_stats_packet(uint32_t len, bool idr, uint64_t pts_us);
-// A packet was dropped for want of room on the video socket.
+// A packet was dropped: for want of room on the video socket, or skipped up
+// to the keyframe that ends a burst of drops or losses.
 void video_stats_dropped(void);
+// A packet was lost for good: too large for the video socket, no buffer
+// for it, or no address for its block.
+void video_stats_lost(void);
 // The device manager asked for a keyframe.
 void video_stats_keyframe_requested(void);
 // An encoder channel started on a capture cycle, with its size and rate;
@@ -39,6 +43,7 @@ struct VideoStats {
     uint64_t keyframes;
     uint64_t keyframes_requested;
     uint64_t packets_dropped;
+    uint64_t packets_lost;
     uint64_t restarts;  // channels started after the first
     uint64_t failures;  // failed steps retried (video_stats_failure)
     // Over the last second.

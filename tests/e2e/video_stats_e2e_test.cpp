@@ -49,7 +49,8 @@ class VideoStats : public ::testing::Test {
         EXPECT_EQ(json_number(s, "keyframes"), idrs_.load()) << s;
         std::string library = board_->rockit_status();
         EXPECT_EQ(json_number(s, "frames"), json_number(library, "frames_in")) << library;
-        EXPECT_EQ(sent + json_number(s, "packets_dropped"), json_number(library, "packets_out"))
+        EXPECT_EQ(sent + json_number(s, "packets_dropped") + json_number(s, "packets_lost"),
+                  json_number(library, "packets_out"))
             << library;
     }
 

@@ -260,7 +260,7 @@ function healthFigures() {
   const p = health.product;
   if (p && now - health.productAt < 3000) {
     return {source: 'product', kbps: p.kbps, fps: p.fps, pps: p.packets_per_second,
-            drops: p.packets_dropped + health.gaps, keys: p.keyframes,
+            drops: p.packets_dropped + (p.packets_lost || 0) + health.gaps, keys: p.keyframes,
             encode: p.encode_ms_median.toFixed(1) + ' / ' + p.encode_ms_p95.toFixed(1)};
   }
   const last = health.packets.filter(q => now - q.at < 1000);
