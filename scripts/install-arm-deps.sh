@@ -17,7 +17,7 @@ packages=(
   g++-arm-linux-gnueabihf qemu-user-static pkg-config cmake ninja-build
   libjsmn-dev rapidjson-dev
   libc6:armhf libstdc++6:armhf libgcc-s1:armhf
-  libx264-dev:armhf libpng-dev:armhf zlib1g-dev:armhf
+  libx264-dev:armhf libjpeg62-turbo-dev:armhf libpng-dev:armhf zlib1g-dev:armhf
   libgtest-dev:armhf libgmock-dev:armhf
   # What the armhf v4l2-ctl needs at run time.
   libv4l-0:armhf libv4l2rds0:armhf libudev1:armhf

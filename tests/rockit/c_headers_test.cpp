@@ -135,7 +135,66 @@ static_assert(offsetof(VENC_PACK_S, pMbBlk) == 0 && IN_ORDER(VENC_PACK_S, pMbBlk
               IN_ORDER(VENC_PACK_S, u32DataNum, stPackInfo));
 static_assert(sizeof(VENC_PACK_S::stPackInfo) / sizeof(VENC_PACK_S::stPackInfo[0]) == 8);
 static_assert(offsetof(VENC_STREAM_S, pstPack) == 0 &&
-              IN_ORDER(VENC_STREAM_S, pstPack, u32PackCount));
+              IN_ORDER(VENC_STREAM_S, pstPack, u32PackCount) &&
+              IN_ORDER(VENC_STREAM_S, u32PackCount, stJpegInfo));
+
+// Colour and still pictures.
+static_assert(DYNAMIC_RANGE_SDR8 == 0 && DYNAMIC_RANGE_SDR10 == 1 && DYNAMIC_RANGE_HDR10 == 2);
+static_assert(COLOR_GAMUT_BT601 == 0 && COLOR_GAMUT_BT709 == 1 && COLOR_GAMUT_BT2020 == 2 &&
+              COLOR_GAMUT_USER == 3);
+static_assert(VENC_RC_MODE_H264CBR == 1 && VENC_RC_MODE_H264FIXQP == 4 &&
+              VENC_RC_MODE_MJPEGCBR == 5 && VENC_RC_MODE_MJPEGVBR == 6 &&
+              VENC_RC_MODE_MJPEGFIXQP == 7 && VENC_RC_MODE_H265CBR == 8 &&
+              VENC_RC_MODE_H265FIXQP == 11);
+static_assert(VENC_PIC_RECEIVE_SINGLE == 0 && VENC_PIC_RECEIVE_MULTI == 1);
+template <typename T>
+constexpr bool all_u8 = std::is_same_v<T, RK_U8>;
+static_assert(sizeof(VENC_VUI_VIDEO_SIGNAL_S) == 7 &&
+              all_u8<decltype(VENC_VUI_VIDEO_SIGNAL_S::video_signal_type_present_flag)> &&
+              all_u8<decltype(VENC_VUI_VIDEO_SIGNAL_S::matrix_coefficients)>);
+static_assert(offsetof(VENC_VUI_VIDEO_SIGNAL_S, video_signal_type_present_flag) == 0 &&
+              offsetof(VENC_VUI_VIDEO_SIGNAL_S, video_format) == 1 &&
+              offsetof(VENC_VUI_VIDEO_SIGNAL_S, video_full_range_flag) == 2 &&
+              offsetof(VENC_VUI_VIDEO_SIGNAL_S, colour_description_present_flag) == 3 &&
+              offsetof(VENC_VUI_VIDEO_SIGNAL_S, colour_primaries) == 4 &&
+              offsetof(VENC_VUI_VIDEO_SIGNAL_S, transfer_characteristics) == 5 &&
+              offsetof(VENC_VUI_VIDEO_SIGNAL_S, matrix_coefficients) == 6);
+static_assert(offsetof(VENC_VUI_ASPECT_RATIO_S, aspect_ratio_info_present_flag) == 0 &&
+              IN_ORDER(VENC_VUI_ASPECT_RATIO_S, aspect_ratio_idc, overscan_info_present_flag) &&
+              IN_ORDER(VENC_VUI_ASPECT_RATIO_S, overscan_appropriate_flag, sar_width) &&
+              IN_ORDER(VENC_VUI_ASPECT_RATIO_S, sar_width, sar_height) &&
+              std::is_same_v<decltype(VENC_VUI_ASPECT_RATIO_S::sar_width), RK_U16>);
+static_assert(IN_ORDER(VENC_VUI_H264_TIME_INFO_S, timing_info_present_flag,
+                       fixed_frame_rate_flag) &&
+              IN_ORDER(VENC_VUI_H264_TIME_INFO_S, fixed_frame_rate_flag, num_units_in_tick) &&
+              IN_ORDER(VENC_VUI_H264_TIME_INFO_S, num_units_in_tick, time_scale));
+static_assert(offsetof(VENC_H264_VUI_S, stVuiAspectRatio) == 0 &&
+              IN_ORDER(VENC_H264_VUI_S, stVuiAspectRatio, stVuiTimeInfo) &&
+              IN_ORDER(VENC_H264_VUI_S, stVuiTimeInfo, stVuiVideoSignal) &&
+              IN_ORDER(VENC_H264_VUI_S, stVuiVideoSignal, stVuiBitstreamRestric));
+static_assert(offsetof(VENC_ATTR_JPEG_S, bSupportDCF) == 0 &&
+              IN_ORDER(VENC_ATTR_JPEG_S, bSupportDCF, stMPFCfg) &&
+              IN_ORDER(VENC_ATTR_JPEG_S, stMPFCfg, enReceiveMode) &&
+              sizeof(VENC_MPF_CFG_S::astLargeThumbNailSize) == 2 * sizeof(SIZE_S));
+static_assert(offsetof(VENC_MJPEG_FIXQP_S, u32SrcFrameRateNum) == 0 &&
+              offsetof(VENC_MJPEG_FIXQP_S, u32Qfactor) == 4 * sizeof(RK_U32));
+static_assert(offsetof(VENC_JPEG_PARAM_S, u32Qfactor) == 0 &&
+              offsetof(VENC_JPEG_PARAM_S, u8YQt) == sizeof(RK_U32) &&
+              IN_ORDER(VENC_JPEG_PARAM_S, u8YQt, u8CbQt) &&
+              IN_ORDER(VENC_JPEG_PARAM_S, u8CbQt, u8CrQt) &&
+              IN_ORDER(VENC_JPEG_PARAM_S, u8CrQt, u32MCUPerECS) &&
+              sizeof(VENC_JPEG_PARAM_S::u8YQt) == 64);
+static_assert(offsetof(VENC_STREAM_INFO_JPEG_S, u32PicBytesNum) == 0 &&
+              IN_ORDER(VENC_STREAM_INFO_JPEG_S, u32PicBytesNum, u32UpdateAttrCnt) &&
+              IN_ORDER(VENC_STREAM_INFO_JPEG_S, u32UpdateAttrCnt, u32Qfactor));
+static_assert(std::is_same_v<decltype(&RK_MPI_VENC_SetH264Vui),
+                             RK_S32 (*)(VENC_CHN, const VENC_H264_VUI_S *)>);
+static_assert(
+    std::is_same_v<decltype(&RK_MPI_VENC_GetH264Vui), RK_S32 (*)(VENC_CHN, VENC_H264_VUI_S *)>);
+static_assert(std::is_same_v<decltype(&RK_MPI_VENC_SetJpegParam),
+                             RK_S32 (*)(VENC_CHN, const VENC_JPEG_PARAM_S *)>);
+static_assert(
+    std::is_same_v<decltype(&RK_MPI_VENC_GetJpegParam), RK_S32 (*)(VENC_CHN, VENC_JPEG_PARAM_S *)>);
 #undef IN_ORDER
 
 TEST(RockitHeaders, CAndCppAgreeOnLayout) {

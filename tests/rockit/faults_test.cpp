@@ -42,6 +42,13 @@ TEST(RockitFaultParse, Table) {
         {"RK_MPI_VENC_SendFrame=1*-2", false, {}},
         {"RK_MPI_VENC_SendFrame=1*", false, {}},
         {"RK_MPI_MB_GetMB=1,bogus", false, {}},
+        // A rule for one encoder channel, or for one channel's stalls.
+        {"RK_MPI_VENC_GetStream:1@2=5", true, {{"RK_MPI_VENC_GetStream:1", 2, 5, 1}}},
+        {"encoder_stall:63=0*-1", true, {{"encoder_stall:63", 0, 0, -1}}},
+        {"RK_MPI_VENC_GetStream:64=5", false, {}},
+        {"RK_MPI_VENC_GetStream:-1=5", false, {}},
+        {"RK_MPI_VENC_GetStream:x=5", false, {}},
+        {"RK_MPI_MB_GetMB:1=5", false, {}},
     };
     for (const ParseCase &c : cases) {
         std::vector<FaultRule> rules;

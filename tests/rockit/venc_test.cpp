@@ -769,7 +769,7 @@ TEST_F(RockitVenc, SameBytesAsTheDocumentedFfmpegCommand) {
 TEST_F(RockitVenc, IdleGetStreamTimesOutWithBufEmpty) {
     create_and_start(product_attr(640, 480, 296));
     VENC_PACK_S pack;
-    VENC_STREAM_S stream = {&pack, 0, 0};
+    VENC_STREAM_S stream = {&pack, 0, 0, {}};
     EXPECT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, 0), RK_ERR_VENC_BUF_EMPTY);
     EXPECT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, 50), RK_ERR_VENC_BUF_EMPTY);
 }
@@ -780,7 +780,7 @@ TEST_F(RockitVenc, MissingChannels) {
     VENC_RECV_PIC_PARAM_S recv = {-1};
     EXPECT_EQ(RK_MPI_VENC_StartRecvFrame(kChn, &recv), RK_ERR_VENC_UNEXIST);
     VENC_PACK_S pack;
-    VENC_STREAM_S stream = {&pack, 0, 0};
+    VENC_STREAM_S stream = {&pack, 0, 0, {}};
     EXPECT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, 0), RK_ERR_VENC_UNEXIST);
     VENC_CHN_ATTR_S attr = product_attr(640, 480, 296);
     for (VENC_CHN bad : {-1, VENC_MAX_CHN_NUM}) {
@@ -977,16 +977,16 @@ TEST_F(RockitVenc, ReleaseChecksThePack) {
     create_and_start(product_attr(640, 480, 296));
     ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
     VENC_PACK_S pack;
-    VENC_STREAM_S stream = {&pack, 0, 0};
+    VENC_STREAM_S stream = {&pack, 0, 0, {}};
     ASSERT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, kLongWait), RK_SUCCESS);
     VENC_PACK_S wrong = pack;
     wrong.pMbBlk = block_;
-    VENC_STREAM_S wrong_stream = {&wrong, 1, 0};
+    VENC_STREAM_S wrong_stream = {&wrong, 1, 0, {}};
     EXPECT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &wrong_stream), RK_ERR_VENC_ILLEGAL_PARAM);
     EXPECT_EQ(RK_MPI_MB_ReleaseMB(pack.pMbBlk), RK_ERR_MB_NOT_PERM);
     EXPECT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &stream), RK_SUCCESS);
     EXPECT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &stream), RK_ERR_VENC_ILLEGAL_PARAM);
-    VENC_STREAM_S empty = {nullptr, 0, 0};
+    VENC_STREAM_S empty = {nullptr, 0, 0, {}};
     EXPECT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &empty), RK_ERR_VENC_NULL_PTR);
 }
 
@@ -1014,7 +1014,7 @@ TEST_F(RockitVenc, DestroyWithWorkInFlight) {
     create_and_start(product_attr(640, 480, 296));
     ASSERT_EQ(send(640, 480, 0), RK_SUCCESS);
     VENC_PACK_S pack;
-    VENC_STREAM_S stream = {&pack, 0, 0};
+    VENC_STREAM_S stream = {&pack, 0, 0, {}};
     ASSERT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, kLongWait), RK_SUCCESS);  // never released
     ASSERT_EQ(send(640, 480, 1), RK_SUCCESS);
     ASSERT_EQ(send(640, 480, 2), RK_SUCCESS);
@@ -1098,7 +1098,7 @@ TEST(RockitVencFaults, InjectedCodesAppearInOrder) {
         }
         for (int i = 0; i < 3; ++i) {
             VENC_PACK_S pack;
-            VENC_STREAM_S stream = {&pack, 0, 0};
+            VENC_STREAM_S stream = {&pack, 0, 0, {}};
             // A packet is owed for every frame taken: wait for those; past
             // them none can come, so there is nothing to wait for.
             RK_S32 ret = RK_MPI_VENC_GetStream(kChn, &stream, i < frames_taken ? kLongWait : 0);
@@ -1141,7 +1141,7 @@ TEST(RockitVencStatus, CountersWrittenAtStopAndDestroy) {
     }
     for (int i = 0; i < 2; ++i) {
         VENC_PACK_S pack;
-        VENC_STREAM_S stream = {&pack, 0, 0};
+        VENC_STREAM_S stream = {&pack, 0, 0, {}};
         ASSERT_EQ(RK_MPI_VENC_GetStream(kChn, &stream, kLongWait), RK_SUCCESS);
         ASSERT_EQ(RK_MPI_VENC_ReleaseStream(kChn, &stream), RK_SUCCESS);
     }

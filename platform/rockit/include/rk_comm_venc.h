@@ -24,14 +24,32 @@ typedef struct {
     RK_U32 u32Level;  // accepted, the encoder chooses the level
 } VENC_ATTR_H264_S;
 
+// Multi-picture format thumbnails of a JPEG; not supported (0 thumbnails).
 typedef struct {
-    RK_CODEC_ID_E enType;          // RK_VIDEO_ID_AVC
+    RK_U8 u8LargeThumbNailNum;
+    SIZE_S astLargeThumbNailSize[2];
+} VENC_MPF_CFG_S;
+
+typedef enum {
+    VENC_PIC_RECEIVE_SINGLE = 0,
+    VENC_PIC_RECEIVE_MULTI = 1,
+    VENC_PIC_RECEIVE_BUTT,
+} VENC_PIC_RECEIVE_MODE_E;
+
+typedef struct {
+    RK_BOOL bSupportDCF;  // accepted, no DCF thumbnail is written
+    VENC_MPF_CFG_S stMPFCfg;
+    VENC_PIC_RECEIVE_MODE_E enReceiveMode;  // accepted; every frame sent gives one picture
+} VENC_ATTR_JPEG_S;
+
+typedef struct {
+    RK_CODEC_ID_E enType;          // RK_VIDEO_ID_AVC or RK_VIDEO_ID_JPEG
     RK_U32 u32MaxPicWidth;         // accepted, unused
     RK_U32 u32MaxPicHeight;        //
     PIXEL_FORMAT_E enPixelFormat;  // of the frames sent in: RK_FMT_YUV422_YUYV
     MIRROR_E enMirror;             // MIRROR_NONE
     RK_U32 u32BufSize;             // bytes of one stream buffer (0: width * height * 3 / 2)
-    RK_U32 u32Profile;             // an H264E_PROFILE_E
+    RK_U32 u32Profile;             // an H264E_PROFILE_E (H.264 only)
     RK_BOOL bByFrame;              // accepted; packets are always whole frames
     RK_U32 u32PicWidth;            // encoded picture size
     RK_U32 u32PicHeight;
@@ -40,6 +58,7 @@ typedef struct {
     RK_U32 u32StreamBufCnt;  // stream buffers (0: 3)
     union {
         VENC_ATTR_H264_S stAttrH264e;
+        VENC_ATTR_JPEG_S stAttrJpege;
     };
 } VENC_ATTR_S;
 
@@ -48,6 +67,13 @@ typedef enum {
     VENC_RC_MODE_H264VBR = 2,
     VENC_RC_MODE_H264AVBR = 3,
     VENC_RC_MODE_H264FIXQP = 4,
+    VENC_RC_MODE_MJPEGCBR = 5,
+    VENC_RC_MODE_MJPEGVBR = 6,
+    VENC_RC_MODE_MJPEGFIXQP = 7,
+    VENC_RC_MODE_H265CBR = 8,
+    VENC_RC_MODE_H265VBR = 9,
+    VENC_RC_MODE_H265AVBR = 10,
+    VENC_RC_MODE_H265FIXQP = 11,
     VENC_RC_MODE_BUTT,
 } VENC_RC_MODE_E;
 
@@ -79,11 +105,21 @@ typedef struct {
     RK_U32 u32StatTime;    // seconds (1..60); accepted, unused
 } VENC_H264_VBR_S;
 
+// A JPEG channel's only rate control: a fixed quality.
+typedef struct {
+    RK_U32 u32SrcFrameRateNum;  // accepted, unused
+    RK_U32 u32SrcFrameRateDen;
+    RK_U32 fr32DstFrameRateNum;
+    RK_U32 fr32DstFrameRateDen;
+    RK_U32 u32Qfactor;  // 1..99, as libjpeg's quality (higher is finer)
+} VENC_MJPEG_FIXQP_S;
+
 typedef struct {
     VENC_RC_MODE_E enRcMode;
     union {
         VENC_H264_CBR_S stH264Cbr;
         VENC_H264_VBR_S stH264Vbr;
+        VENC_MJPEG_FIXQP_S stMjpegFixQp;
     };
 } VENC_RC_ATTR_S;
 
@@ -166,11 +202,73 @@ typedef struct {
     VENC_PACK_INFO_S stPackInfo[8];
 } VENC_PACK_S;
 
+// What a JPEG channel's pack holds.
+typedef struct {
+    RK_U32 u32PicBytesNum;    // bytes of the picture
+    RK_U32 u32UpdateAttrCnt;  // changes of the channel's quality so far
+    RK_U32 u32Qfactor;        // the quality it was coded with
+} VENC_STREAM_INFO_JPEG_S;
+
 typedef struct {
     VENC_PACK_S *pstPack;  // the caller's pack record(s)
     RK_U32 u32PackCount;   // set to 1 by RK_MPI_VENC_GetStream
     RK_U32 u32Seq;         // running number of the packet in the channel
+    union {
+        VENC_STREAM_INFO_JPEG_S stJpegInfo;  // filled for a JPEG channel
+    };
 } VENC_STREAM_S;
+
+// A JPEG channel's quality. The quantisation tables are libjpeg's standard
+// ones scaled for the quality; tables given here are not used (see
+// README.md), those in force are given back.
+typedef struct {
+    RK_U32 u32Qfactor;  // 1..99
+    RK_U8 u8YQt[64];
+    RK_U8 u8CbQt[64];
+    RK_U8 u8CrQt[64];
+    RK_U32 u32MCUPerECS;  // accepted, unused: one entropy-coded segment
+} VENC_JPEG_PARAM_S;
+
+// The H.264 stream's video usability information. The product sets the
+// members marked RW; the library writes the others itself.
+typedef struct {
+    RK_U8 aspect_ratio_info_present_flag;
+    RK_U8 aspect_ratio_idc;
+    RK_U8 overscan_info_present_flag;
+    RK_U8 overscan_appropriate_flag;
+    RK_U16 sar_width;
+    RK_U16 sar_height;
+} VENC_VUI_ASPECT_RATIO_S;
+
+typedef struct {
+    RK_U8 timing_info_present_flag;
+    RK_U8 fixed_frame_rate_flag;
+    RK_U32 num_units_in_tick;
+    RK_U32 time_scale;
+} VENC_VUI_H264_TIME_INFO_S;
+
+typedef struct {
+    RK_U8 video_signal_type_present_flag;  // RW, 0..1
+    RK_U8 video_format;                    // RW, 0..7 (5: unspecified)
+    RK_U8 video_full_range_flag;           // RW, 0..1
+    // RO: written from each frame's enColorGamut while the signal type is
+    // present (BT.709 1/1/1, BT.601 6/6/6, BT.2020 9/14/9; none for USER).
+    RK_U8 colour_description_present_flag;
+    RK_U8 colour_primaries;
+    RK_U8 transfer_characteristics;
+    RK_U8 matrix_coefficients;
+} VENC_VUI_VIDEO_SIGNAL_S;
+
+typedef struct {
+    RK_U8 bitstream_restriction_flag;
+} VENC_VUI_BITSTREAM_RESTRIC_S;
+
+typedef struct {
+    VENC_VUI_ASPECT_RATIO_S stVuiAspectRatio;
+    VENC_VUI_H264_TIME_INFO_S stVuiTimeInfo;
+    VENC_VUI_VIDEO_SIGNAL_S stVuiVideoSignal;
+    VENC_VUI_BITSTREAM_RESTRIC_S stVuiBitstreamRestric;
+} VENC_H264_VUI_S;
 
 #define RK_ERR_VENC_INVALID_CHNID RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_INVALID_CHNID)
 #define RK_ERR_VENC_ILLEGAL_PARAM RK_DEF_ERR(RK_ID_VENC, RK_ERR_LEVEL_ERROR, RK_ERR_ILLEGAL_PARAM)

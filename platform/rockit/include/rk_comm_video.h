@@ -44,14 +44,22 @@ typedef enum {
     VIDEO_FORMAT_BUTT,
 } VIDEO_FORMAT_E;
 
-// Accepted and not used: the encoder codes every picture as 8-bit SDR in BT.601.
+// The picture's dynamic range. Accepted and not used: the encoders code
+// every picture as 8-bit SDR. The real header goes on with further values.
 typedef enum {
     DYNAMIC_RANGE_SDR8 = 0,
-    DYNAMIC_RANGE_BUTT,
+    DYNAMIC_RANGE_SDR10 = 1,
+    DYNAMIC_RANGE_HDR10 = 2,
 } DYNAMIC_RANGE_E;
 
+// The picture's colour: the matrix its Y'CbCr was coded with and the
+// primaries and transfer that go with it. The H.264 encoder writes it into
+// the stream's colour description; the JPEG encoder converts from it.
 typedef enum {
     COLOR_GAMUT_BT601 = 0,
+    COLOR_GAMUT_BT709 = 1,
+    COLOR_GAMUT_BT2020 = 2,
+    COLOR_GAMUT_USER = 3,
     COLOR_GAMUT_BUTT,
 } COLOR_GAMUT_E;
 

@@ -62,6 +62,11 @@ typedef enum {
 #define RK_DEF_ERR(module, level, errid) \
     ((RK_S32)(RK_ERR_APPID | ((module) << 16) | ((level) << 13) | (errid)))
 
+typedef struct {
+    RK_U32 u32Width;
+    RK_U32 u32Height;
+} SIZE_S;
+
 typedef enum {
     RK_VIDEO_ID_Unused = 0,
     RK_VIDEO_ID_AVC = 8,

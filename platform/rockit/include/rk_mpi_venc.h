@@ -1,8 +1,8 @@
-// Video encoder channels (H.264).
+// Video encoder channels (H.264 and JPEG).
 //
 // A channel takes packed YUYV frames from pool blocks and gives back one
-// pack per frame, in order. RK_MPI_VENC_SendFrame copies the picture before
-// it returns, so the caller may reuse the block at once; encoding runs on
+// pack per frame, in order: an H.264 access unit, or a whole JPEG picture. RK_MPI_VENC_SendFrame
+// copies the picture before it returns, so the caller may reuse the block at once; encoding runs on
 // the channel's own thread. Frames may be sent on one thread while another
 // takes packets. Every function returns 0 or an RK_ERR_VENC_* code
 // (negative as RK_S32). Timeouts are in milliseconds; -1 waits for ever.
@@ -66,6 +66,21 @@ RK_S32 RK_MPI_VENC_SetIntraRefresh(VENC_CHN VeChn, const VENC_INTRA_REFRESH_S *p
 
 // The channel's intra refresh setting (off for a new channel).
 RK_S32 RK_MPI_VENC_GetIntraRefresh(VENC_CHN VeChn, VENC_INTRA_REFRESH_S *pstIntraRefresh);
+
+// The H.264 stream's video usability information: the RW members of the
+// video signal type (present flag, video format, full-range flag) are
+// checked (RK_ERR_VENC_ILLEGAL_PARAM) and taken up like new attributes;
+// the colour description follows each frame's enColorGamut while the
+// signal type is present. A JPEG channel: RK_ERR_VENC_NOT_SUPPORT.
+RK_S32 RK_MPI_VENC_SetH264Vui(VENC_CHN VeChn, const VENC_H264_VUI_S *pstVui);
+// Gives the RO members as last written to the stream.
+RK_S32 RK_MPI_VENC_GetH264Vui(VENC_CHN VeChn, VENC_H264_VUI_S *pstVui);
+
+// A JPEG channel's quality (u32Qfactor 1..99, else
+// RK_ERR_VENC_ILLEGAL_PARAM), for the frames sent from now on. An H.264
+// channel: RK_ERR_VENC_NOT_SUPPORT.
+RK_S32 RK_MPI_VENC_SetJpegParam(VENC_CHN VeChn, const VENC_JPEG_PARAM_S *pstJpegParam);
+RK_S32 RK_MPI_VENC_GetJpegParam(VENC_CHN VeChn, VENC_JPEG_PARAM_S *pstJpegParam);
 
 // Stops the encoder thread and frees the channel with its stream buffers.
 RK_S32 RK_MPI_VENC_DestroyChn(VENC_CHN VeChn);

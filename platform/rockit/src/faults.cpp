@@ -35,6 +35,10 @@ constexpr std::string_view kFunctions[] = {
     "RK_MPI_VENC_GetChnAttr",
     "RK_MPI_VENC_SetIntraRefresh",
     "RK_MPI_VENC_GetIntraRefresh",
+    "RK_MPI_VENC_SetH264Vui",
+    "RK_MPI_VENC_GetH264Vui",
+    "RK_MPI_VENC_SetJpegParam",
+    "RK_MPI_VENC_GetJpegParam",
     kEncoderStall,
 };
 
@@ -72,9 +76,21 @@ bool parse_rule(std::string_view item, FaultRule &rule, std::string &why) {
 
     size_t at = left.find('@');
     std::string_view name = trim(left.substr(0, at));
-    if (!is_fault_function(name)) {
+    // FUNCTION:CHN, for an encoder function or a stall: only the calls on
+    // (frames of) that channel.
+    const size_t colon = name.find(':');
+    if (!is_fault_function(name.substr(0, colon))) {
         why = "unknown function";
         return false;
+    }
+    if (colon != std::string_view::npos) {
+        long long channel = -1;
+        if (!(name.starts_with("RK_MPI_VENC_") || name.starts_with(kEncoderStall)) ||
+            !parse_integer(name.substr(colon + 1), channel) || channel < 0 ||
+            channel >= kFaultChannels) {
+            why = "bad channel";
+            return false;
+        }
     }
     rule.function = std::string(name);
     rule.skip = 0;
@@ -191,6 +207,16 @@ void FaultInjector::clear() {
     load({});
 }
 
+std::optional<int32_t> FaultInjector::check(std::string_view function, int channel) {
+    std::optional<int32_t> injected = check(function);
+    if (injected || channel < 0 || channel >= kFaultChannels) {
+        return injected;
+    }
+    const std::string name = std::string(function) + ":" + std::to_string(channel);
+    std::lock_guard lock(mutex_);
+    return check_rules_locked(name);
+}
+
 std::optional<int32_t> FaultInjector::check(std::string_view function) {
     std::lock_guard lock(mutex_);
     auto total = totals_.find(function);
@@ -202,6 +228,10 @@ std::optional<int32_t> FaultInjector::check(std::string_view function) {
     if (!file_.empty()) {
         reload_file_locked();
     }
+    return check_rules_locked(function);
+}
+
+std::optional<int32_t> FaultInjector::check_rules_locked(std::string_view function) {
     if (rules_.empty()) {
         return std::nullopt;
     }

@@ -9,6 +9,9 @@
 // the first whose window holds the call wins. The name "encoder_stall"
 // counts the frames an encoder channel takes up: a frame in the window is
 // swallowed without a packet (CODE is not used), as by a stalled encoder.
+// An encoder function may be named with a channel, FUNCTION:CHN: the rule
+// then counts and fails only the calls on that channel (a rule for the
+// function alone comes first).
 //
 // ROCKIT_FAULTS_FILE, also read by RK_MPI_SYS_Init, names a file holding a
 // rule list in the same form that may change while the library runs: when
@@ -30,6 +33,7 @@
 namespace rockit {
 
 inline constexpr const char kEncoderStall[] = "encoder_stall";
+inline constexpr int kFaultChannels = 64;
 
 struct FaultRule {
     std::string function;
@@ -57,11 +61,15 @@ class FaultInjector {
     void watch_file(std::string path);
     // Counts the call; returns the code to fail with, if this call fails.
     std::optional<int32_t> check(std::string_view function);
+    // The same for a call on an encoder channel: also the rules that name
+    // FUNCTION:CHANNEL.
+    std::optional<int32_t> check(std::string_view function, int channel);
     // Calls of each function since the process started.
     std::map<std::string, uint64_t, std::less<>> calls();
 
    private:
     void reload_file_locked();
+    std::optional<int32_t> check_rules_locked(std::string_view function);
 
     std::mutex mutex_;
     std::vector<FaultRule> rules_;

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "faults.h"
+#include "jpeg_channel.h"
+#include "raw_enum.h"
 #include "rk_mpi_venc.h"
 #include "status.h"
 #include "sys_state.h"
@@ -15,8 +18,26 @@
 namespace rockit {
 namespace {
 
+// A channel is an H.264 or a JPEG one.
+struct Channel {
+    std::shared_ptr<VencChannel> h264;
+    std::shared_ptr<JpegChannel> jpeg;
+    explicit operator bool() const { return h264 || jpeg; }
+    // Calls `call` with the channel, whichever kind it is.
+    template <typename Call>
+    auto either(Call call) const {
+        return h264 ? call(*h264) : call(*jpeg);
+    }
+    bool receiving() const {
+        return either([](auto &c) { return c.receiving(); });
+    }
+    void shutdown() const {
+        either([](auto &c) { c.shutdown(); });
+    }
+};
+
 std::mutex g_table_mutex;
-std::array<std::shared_ptr<VencChannel>, VENC_MAX_CHN_NUM> g_channels;
+std::array<Channel, VENC_MAX_CHN_NUM> g_channels;
 std::atomic<uint64_t> g_frames_in{0};
 std::atomic<uint64_t> g_packets_out{0};
 
@@ -24,7 +45,7 @@ bool valid_channel(VENC_CHN chn) {
     return chn >= 0 && chn < VENC_MAX_CHN_NUM;
 }
 
-std::shared_ptr<VencChannel> find_channel(VENC_CHN chn) {
+Channel find_channel(VENC_CHN chn) {
     std::lock_guard lock(g_table_mutex);
     return g_channels[static_cast<size_t>(chn)];
 }
@@ -33,12 +54,11 @@ std::shared_ptr<VencChannel> find_channel(VENC_CHN chn) {
 // injected into `function`, the channel number, then, when `channel` is given, that the
 // channel exists (it receives it), and that none of the pointer arguments is null.
 template <typename... Pointers>
-RK_S32 enter(const char *function, VENC_CHN chn, std::shared_ptr<VencChannel> *channel,
-             const Pointers *...args) {
+RK_S32 enter(const char *function, VENC_CHN chn, Channel *channel, const Pointers *...args) {
     if (!sys_ready()) {
         return RK_ERR_VENC_SYS_NOTREADY;
     }
-    if (auto injected = fault_injector().check(function); injected) {
+    if (auto injected = fault_injector().check(function, chn); injected) {
         return *injected;
     }
     if (!valid_channel(chn)) {
@@ -69,7 +89,7 @@ VencCounts venc_counts() {
     for (const auto &channel : g_channels) {
         if (channel) {
             ++counts.channels;
-            if (channel->receiving()) {
+            if (channel.receiving()) {
                 ++counts.receiving;
             }
         }
@@ -85,21 +105,23 @@ void venc_reset_counters() {
 }
 
 void venc_destroy_all() {
-    std::array<std::shared_ptr<VencChannel>, VENC_MAX_CHN_NUM> channels;
+    std::array<Channel, VENC_MAX_CHN_NUM> channels;
     {
         std::lock_guard lock(g_table_mutex);
         channels.swap(g_channels);
     }
     for (auto &channel : channels) {
         if (channel) {
-            channel->shutdown();
+            channel.shutdown();
         }
     }
 }
 
 }  // namespace rockit
 
+using rockit::Channel;
 using rockit::enter;
+using rockit::JpegChannel;
 using rockit::status;
 using rockit::VencChannel;
 
@@ -109,16 +131,21 @@ extern "C" RK_S32 RK_MPI_VENC_CreateChn(VENC_CHN VeChn, const VENC_CHN_ATTR_S *p
     }
     {
         std::lock_guard lock(rockit::g_table_mutex);
-        auto &slot = rockit::g_channels[static_cast<size_t>(VeChn)];
+        Channel &slot = rockit::g_channels[static_cast<size_t>(VeChn)];
         if (slot) {
             return RK_ERR_VENC_EXIST;
         }
-        rockit::VencConfig config;
-        uint32_t error = rockit::venc_config_from_attr(*pstAttr, &config);
-        if (error != 0) {
-            return status(error);
+        uint32_t error = 0;
+        if (rockit::raw_enum(pstAttr->stVencAttr.enType) == RK_VIDEO_ID_JPEG) {
+            slot.jpeg = JpegChannel::create(VeChn, *pstAttr, &error);
+        } else {
+            rockit::VencConfig config;
+            error = rockit::venc_config_from_attr(*pstAttr, &config);
+            if (error != 0) {
+                return status(error);
+            }
+            slot.h264 = VencChannel::create(VeChn, config, *pstAttr, &error);
         }
-        slot = VencChannel::create(config, *pstAttr, &error);
         if (!slot) {
             return status(error);
         }
@@ -129,11 +156,12 @@ extern "C" RK_S32 RK_MPI_VENC_CreateChn(VENC_CHN VeChn, const VENC_CHN_ATTR_S *p
 
 extern "C" RK_S32 RK_MPI_VENC_StartRecvFrame(VENC_CHN VeChn,
                                              const VENC_RECV_PIC_PARAM_S *pstRecvParam) {
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstRecvParam); error != RK_SUCCESS) {
         return error;
     }
-    uint32_t ret = channel->start_recv(pstRecvParam->s32RecvPicNum);
+    uint32_t ret =
+        channel.either([&](auto &c) { return c.start_recv(pstRecvParam->s32RecvPicNum); });
     if (ret == 0) {
         rockit::status_publish();
     }
@@ -142,12 +170,13 @@ extern "C" RK_S32 RK_MPI_VENC_StartRecvFrame(VENC_CHN VeChn,
 
 extern "C" RK_S32 RK_MPI_VENC_SendFrame(VENC_CHN VeChn, const VIDEO_FRAME_INFO_S *pstFrame,
                                         RK_S32 s32MilliSec) {
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstFrame); error != RK_SUCCESS) {
         return error;
     }
     bool stopped = false;
-    uint32_t ret = channel->send_frame(pstFrame->stVFrame, s32MilliSec, &stopped);
+    uint32_t ret = channel.either(
+        [&](auto &c) { return c.send_frame(pstFrame->stVFrame, s32MilliSec, &stopped); });
     if (ret == 0) {
         ++rockit::g_frames_in;
     }
@@ -159,11 +188,11 @@ extern "C" RK_S32 RK_MPI_VENC_SendFrame(VENC_CHN VeChn, const VIDEO_FRAME_INFO_S
 
 extern "C" RK_S32 RK_MPI_VENC_GetStream(VENC_CHN VeChn, VENC_STREAM_S *pstStream,
                                         RK_S32 s32MilliSec) {
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstStream); error != RK_SUCCESS) {
         return error;
     }
-    uint32_t ret = channel->get_stream(*pstStream, s32MilliSec);
+    uint32_t ret = channel.either([&](auto &c) { return c.get_stream(*pstStream, s32MilliSec); });
     if (ret == 0) {
         ++rockit::g_packets_out;
     }
@@ -171,21 +200,21 @@ extern "C" RK_S32 RK_MPI_VENC_GetStream(VENC_CHN VeChn, VENC_STREAM_S *pstStream
 }
 
 extern "C" RK_S32 RK_MPI_VENC_ReleaseStream(VENC_CHN VeChn, VENC_STREAM_S *pstStream) {
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstStream); error != RK_SUCCESS) {
         return error;
     }
-    return status(channel->release_stream(*pstStream));
+    return status(channel.either([&](auto &c) { return c.release_stream(*pstStream); }));
 }
 
 extern "C" RK_S32 RK_MPI_VENC_StopRecvFrame(VENC_CHN VeChn) {
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     if (RK_S32 error = enter(__func__, VeChn, &channel); error != RK_SUCCESS) {
         return error;
     }
     // As the real library does, a channel that is not taking frames cannot
     // be stopped: a caller whose start failed must destroy it directly.
-    if (!channel->stop_recv()) {
+    if (!channel.either([](auto &c) { return c.stop_recv(); })) {
         return RK_ERR_VENC_NOT_PERM;
     }
     rockit::status_publish();
@@ -194,11 +223,14 @@ extern "C" RK_S32 RK_MPI_VENC_StopRecvFrame(VENC_CHN VeChn) {
 
 extern "C" RK_S32 RK_MPI_VENC_RequestIDR(VENC_CHN VeChn, RK_BOOL bInstant) {
     (void)bInstant;  // the next picture taken up is coded as IDR either way
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     if (RK_S32 error = enter(__func__, VeChn, &channel); error != RK_SUCCESS) {
         return error;
     }
-    channel->request_idr();
+    if (!channel.h264) {
+        return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    channel.h264->request_idr();
     return RK_SUCCESS;
 }
 
@@ -206,62 +238,117 @@ extern "C" RK_S32 RK_MPI_VENC_DestroyChn(VENC_CHN VeChn) {
     if (RK_S32 error = enter(__func__, VeChn, nullptr); error != RK_SUCCESS) {
         return error;
     }
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     {
         std::lock_guard lock(rockit::g_table_mutex);
-        channel.swap(rockit::g_channels[static_cast<size_t>(VeChn)]);
+        std::swap(channel, rockit::g_channels[static_cast<size_t>(VeChn)]);
     }
     if (!channel) {
         return RK_ERR_VENC_UNEXIST;
     }
-    channel->shutdown();
+    channel.shutdown();
     rockit::status_publish();
     return RK_SUCCESS;
 }
 
 extern "C" RK_S32 RK_MPI_VENC_SetChnAttr(VENC_CHN VeChn, const VENC_CHN_ATTR_S *pstChnAttr) {
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstChnAttr); error != RK_SUCCESS) {
         return error;
+    }
+    if (channel.jpeg) {
+        return status(channel.jpeg->set_attr(*pstChnAttr));
     }
     rockit::VencConfig config;
     if (uint32_t error = rockit::venc_config_from_attr(*pstChnAttr, &config); error != 0) {
         return status(error);
     }
-    const rockit::VencConfig &created = channel->config();
+    const rockit::VencConfig &created = channel.h264->config();
     if (config.pic_width != created.pic_width || config.pic_height != created.pic_height ||
         config.profile != created.profile || config.buf_size != created.buf_size ||
         config.buf_count != created.buf_count) {
         return RK_ERR_VENC_NOT_SUPPORT;
     }
-    channel->set_attr(*pstChnAttr, config);
+    channel.h264->set_attr(*pstChnAttr, config);
     return RK_SUCCESS;
 }
 
 extern "C" RK_S32 RK_MPI_VENC_GetChnAttr(VENC_CHN VeChn, VENC_CHN_ATTR_S *pstChnAttr) {
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstChnAttr); error != RK_SUCCESS) {
         return error;
     }
-    *pstChnAttr = channel->attr();
+    *pstChnAttr = channel.either([](auto &c) { return c.attr(); });
     return RK_SUCCESS;
 }
 
 extern "C" RK_S32 RK_MPI_VENC_SetIntraRefresh(VENC_CHN VeChn,
                                               const VENC_INTRA_REFRESH_S *pstIntraRefresh) {
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstIntraRefresh); error != RK_SUCCESS) {
         return error;
     }
-    return status(channel->set_intra_refresh(*pstIntraRefresh));
+    if (!channel.h264) {
+        return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    return status(channel.h264->set_intra_refresh(*pstIntraRefresh));
 }
 
 extern "C" RK_S32 RK_MPI_VENC_GetIntraRefresh(VENC_CHN VeChn,
                                               VENC_INTRA_REFRESH_S *pstIntraRefresh) {
-    std::shared_ptr<VencChannel> channel;
+    Channel channel;
     if (RK_S32 error = enter(__func__, VeChn, &channel, pstIntraRefresh); error != RK_SUCCESS) {
         return error;
     }
-    *pstIntraRefresh = channel->intra_refresh();
+    if (!channel.h264) {
+        return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    *pstIntraRefresh = channel.h264->intra_refresh();
+    return RK_SUCCESS;
+}
+
+extern "C" RK_S32 RK_MPI_VENC_SetH264Vui(VENC_CHN VeChn, const VENC_H264_VUI_S *pstVui) {
+    Channel channel;
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstVui); error != RK_SUCCESS) {
+        return error;
+    }
+    if (!channel.h264) {
+        return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    return status(channel.h264->set_vui(*pstVui));
+}
+
+extern "C" RK_S32 RK_MPI_VENC_GetH264Vui(VENC_CHN VeChn, VENC_H264_VUI_S *pstVui) {
+    Channel channel;
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstVui); error != RK_SUCCESS) {
+        return error;
+    }
+    if (!channel.h264) {
+        return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    *pstVui = channel.h264->vui();
+    return RK_SUCCESS;
+}
+
+extern "C" RK_S32 RK_MPI_VENC_SetJpegParam(VENC_CHN VeChn, const VENC_JPEG_PARAM_S *pstJpegParam) {
+    Channel channel;
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstJpegParam); error != RK_SUCCESS) {
+        return error;
+    }
+    if (!channel.jpeg) {
+        return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    return status(channel.jpeg->set_param(*pstJpegParam));
+}
+
+extern "C" RK_S32 RK_MPI_VENC_GetJpegParam(VENC_CHN VeChn, VENC_JPEG_PARAM_S *pstJpegParam) {
+    Channel channel;
+    if (RK_S32 error = enter(__func__, VeChn, &channel, pstJpegParam); error != RK_SUCCESS) {
+        return error;
+    }
+    if (!channel.jpeg) {
+        return RK_ERR_VENC_NOT_SUPPORT;
+    }
+    *pstJpegParam = channel.jpeg->param();
     return RK_SUCCESS;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -69,7 +70,35 @@ const char *x264_profile_name(uint32_t profile) {
 struct VencChannel::Input {
     x264_picture_t picture;
     uint64_t pts = 0;
+    int gamut = COLOR_GAMUT_BT601;
 };
+
+namespace {
+
+// H.264's codes (primaries, transfer, matrix) for a frame's gamut; none
+// for a gamut of the user's own.
+struct ColourCodes {
+    int primaries, transfer, matrix;
+};
+
+std::optional<ColourCodes> colour_codes(int gamut) {
+    switch (gamut) {
+        case COLOR_GAMUT_BT601:
+            return ColourCodes{6, 6, 6};
+        case COLOR_GAMUT_BT709:
+            return ColourCodes{1, 1, 1};
+        case COLOR_GAMUT_BT2020:
+            return ColourCodes{9, 14, 9};
+        default:
+            return std::nullopt;
+    }
+}
+
+// The video format when none is given: "unspecified".
+constexpr uint8_t kUnspecifiedVideoFormat = 5;
+constexpr uint8_t kUnspecifiedColour = 2;
+
+}  // namespace
 
 uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
     const VENC_ATTR_S &va = attr.stVencAttr;
@@ -162,17 +191,22 @@ uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
     return 0;
 }
 
-VencChannel::VencChannel(const VencConfig &config, const VENC_CHN_ATTR_S &attr)
-    : config_(config), attr_(attr) {
+VencChannel::VencChannel(int id, const VencConfig &config, const VENC_CHN_ATTR_S &attr)
+    : id_(id), config_(config), attr_(attr) {
     refresh_.bRefreshEnable = RK_FALSE;
     refresh_.enIntraRefreshMode = INTRA_REFRESH_ROW;
     refresh_.u32RefreshNum = 0;
     refresh_.u32ReqIQp = 0;
+    vui_.stVuiVideoSignal.video_format = kUnspecifiedVideoFormat;
+    written_signal_.video_format = kUnspecifiedVideoFormat;
+    written_signal_.colour_primaries = kUnspecifiedColour;
+    written_signal_.transfer_characteristics = kUnspecifiedColour;
+    written_signal_.matrix_coefficients = kUnspecifiedColour;
 }
 
-std::shared_ptr<VencChannel> VencChannel::create(const VencConfig &config,
+std::shared_ptr<VencChannel> VencChannel::create(int id, const VencConfig &config,
                                                  const VENC_CHN_ATTR_S &attr, uint32_t *error) {
-    std::shared_ptr<VencChannel> channel(new VencChannel(config, attr));
+    std::shared_ptr<VencChannel> channel(new VencChannel(id, config, attr));
     *error = channel->open();
     if (*error != 0) {
         channel->shutdown();
@@ -186,7 +220,8 @@ uint32_t refresh_period(const VencConfig &config, const VENC_INTRA_REFRESH_S &re
     return (mb_rows + refresh.u32RefreshNum - 1) / refresh.u32RefreshNum;
 }
 
-x264_t *VencChannel::open_encoder(const VencConfig &config, const VENC_INTRA_REFRESH_S &refresh) {
+x264_t *VencChannel::open_encoder(const VencConfig &config, const Coding &coding) {
+    const VENC_INTRA_REFRESH_S &refresh = coding.refresh;
     x264_param_t param;
     const char *preset = getenv("ROCKIT_X264_PRESET");
     if (preset == nullptr || *preset == '\0') {
@@ -218,6 +253,17 @@ x264_t *VencChannel::open_encoder(const VencConfig &config, const VENC_INTRA_REF
         param.b_intra_refresh = 1;
         param.i_keyint_max = static_cast<int>(refresh_period(config, refresh));
         param.i_keyint_min = param.i_keyint_max;
+    }
+    // The video signal type, and with it the colour description of the
+    // frames' gamut; x264 leaves out what is all "unspecified".
+    if (coding.signal.video_signal_type_present_flag != 0) {
+        param.vui.i_vidformat = coding.signal.video_format;
+        param.vui.b_fullrange = coding.signal.video_full_range_flag;
+        if (const auto codes = colour_codes(coding.gamut)) {
+            param.vui.i_colorprim = codes->primaries;
+            param.vui.i_transfer = codes->transfer;
+            param.vui.i_colmatrix = codes->matrix;
+        }
     }
     param.b_repeat_headers = 1;  // SPS and PPS before every IDR picture
     param.b_annexb = 1;
@@ -252,8 +298,8 @@ x264_t *VencChannel::open_encoder(const VencConfig &config, const VENC_INTRA_REF
 uint32_t VencChannel::open() {
     wanted_ = config_;
     coded_ = config_;
-    coded_refresh_ = refresh_;
-    encoder_ = open_encoder(config_, refresh_);
+    coded_coding_ = Coding{refresh_, vui_.stVuiVideoSignal, COLOR_GAMUT_BT601};
+    encoder_ = open_encoder(config_, coded_coding_);
     if (encoder_ == nullptr) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
     }
@@ -370,6 +416,35 @@ VENC_INTRA_REFRESH_S VencChannel::intra_refresh() {
     return refresh_;
 }
 
+uint32_t VencChannel::set_vui(const VENC_H264_VUI_S &vui) {
+    const VENC_VUI_VIDEO_SIGNAL_S &signal = vui.stVuiVideoSignal;
+    const VENC_VUI_ASPECT_RATIO_S &aspect = vui.stVuiAspectRatio;
+    if (signal.video_signal_type_present_flag > 1 || signal.video_format > 7 ||
+        signal.video_full_range_flag > 1 || aspect.aspect_ratio_info_present_flag > 1 ||
+        aspect.overscan_info_present_flag > 1 || aspect.overscan_appropriate_flag > 1 ||
+        vui.stVuiTimeInfo.timing_info_present_flag > 1 ||
+        vui.stVuiTimeInfo.fixed_frame_rate_flag > 1 ||
+        vui.stVuiBitstreamRestric.bitstream_restriction_flag > 1) {
+        return RK_ERR_VENC_ILLEGAL_PARAM;
+    }
+    std::lock_guard lock(mutex_);
+    vui_ = vui;
+    reconfigure_ = true;
+    return 0;
+}
+
+VENC_H264_VUI_S VencChannel::vui() {
+    std::lock_guard lock(mutex_);
+    VENC_H264_VUI_S vui = vui_;
+    // The library writes the colour description itself.
+    VENC_VUI_VIDEO_SIGNAL_S &signal = vui.stVuiVideoSignal;
+    signal.colour_description_present_flag = written_signal_.colour_description_present_flag;
+    signal.colour_primaries = written_signal_.colour_primaries;
+    signal.transfer_characteristics = written_signal_.transfer_characteristics;
+    signal.matrix_coefficients = written_signal_.matrix_coefficients;
+    return vui;
+}
+
 uint32_t VencChannel::start_recv(int32_t frames) {
     if (frames == 0 || frames < -1) {
         return RK_ERR_VENC_ILLEGAL_PARAM;
@@ -468,6 +543,7 @@ uint32_t VencChannel::send_frame(const VIDEO_FRAME_S &frame, int32_t timeout_ms,
     yuyv_to_i420(static_cast<const uint8_t *>(view.addr), stride, config_.pic_width,
                  config_.pic_height, dst);
     input.pts = frame.u64PTS;
+    input.gamut = raw_enum(frame.enColorGamut);
 
     lock.lock();
     if (closed_) {
@@ -478,12 +554,12 @@ uint32_t VencChannel::send_frame(const VIDEO_FRAME_S &frame, int32_t timeout_ms,
     return 0;
 }
 
-void VencChannel::reconfigure(std::unique_lock<std::mutex> &lock) {
+void VencChannel::reconfigure(std::unique_lock<std::mutex> &lock, int gamut) {
     const VencConfig config = wanted_;
-    const VENC_INTRA_REFRESH_S refresh = refresh_;
+    const Coding coding{refresh_, vui_.stVuiVideoSignal, gamut};
     reconfigure_ = false;
     lock.unlock();
-    x264_t *encoder = open_encoder(config, refresh);
+    x264_t *encoder = open_encoder(config, coding);
     if (encoder == nullptr) {
         // Checked when set; kept as it was should x264 still refuse it.
         ROCKIT_LOG_ERR("x264 refused the channel's new attributes");
@@ -491,12 +567,23 @@ void VencChannel::reconfigure(std::unique_lock<std::mutex> &lock) {
         x264_encoder_close(encoder_);
         encoder_ = encoder;
         coded_ = config;
-        coded_refresh_ = refresh;
+        coded_coding_ = coding;
         // A new encoder starts with an IDR picture and a new SPS.
         next_pts_ = 0;
         since_idr_ = 0;
     }
     lock.lock();
+    // What the stream says now, for GetH264Vui.
+    const VENC_VUI_VIDEO_SIGNAL_S &signal = coded_coding_.signal;
+    const auto codes = colour_codes(coded_coding_.gamut);
+    const bool described = signal.video_signal_type_present_flag != 0 && codes.has_value();
+    written_signal_.colour_description_present_flag = described ? 1 : 0;
+    written_signal_.colour_primaries =
+        static_cast<uint8_t>(described ? codes->primaries : kUnspecifiedColour);
+    written_signal_.transfer_characteristics =
+        static_cast<uint8_t>(described ? codes->transfer : kUnspecifiedColour);
+    written_signal_.matrix_coefficients =
+        static_cast<uint8_t>(described ? codes->matrix : kUnspecifiedColour);
 }
 
 void VencChannel::run() {
@@ -508,8 +595,11 @@ void VencChannel::run() {
         if (closed_) {
             return;
         }
-        if (reconfigure_) {
-            reconfigure(lock);
+        // A frame of another gamut needs another colour description, so a
+        // new sequence; the first frame of a channel meets a fresh encoder.
+        const int gamut = inputs_[static_cast<size_t>(queued_inputs_.front())]->gamut;
+        if (reconfigure_ || gamut != coded_coding_.gamut) {
+            reconfigure(lock, gamut);
             if (closed_) {
                 return;
             }
@@ -523,11 +613,11 @@ void VencChannel::run() {
         lock.unlock();
         // x264 codes no IDR pictures of its own while it refreshes: the
         // GOP's come from here, counted like x264's own.
-        if (raw_enum(coded_refresh_.bRefreshEnable) == RK_TRUE && next_pts_ > 0 &&
+        if (raw_enum(coded_coding_.refresh.bRefreshEnable) == RK_TRUE && next_pts_ > 0 &&
             since_idr_ >= coded_.gop) {
             idr = true;
         }
-        if (fault_injector().check(kEncoderStall)) {
+        if (fault_injector().check(kEncoderStall, id_)) {
             // A stalled encoder: the frame is taken and never comes out.
             lock.lock();
             free_inputs_.push_back(input);

@@ -51,7 +51,7 @@ uint32_t refresh_period(const VencConfig &config, const VENC_INTRA_REFRESH_S &re
 class VencChannel {
    public:
     // Returns the running channel, or null with *error set.
-    static std::shared_ptr<VencChannel> create(const VencConfig &config,
+    static std::shared_ptr<VencChannel> create(int id, const VencConfig &config,
                                                const VENC_CHN_ATTR_S &attr, uint32_t *error);
     ~VencChannel();
     VencChannel(const VencChannel &) = delete;
@@ -78,17 +78,29 @@ class VencChannel {
     VENC_CHN_ATTR_S attr();
     uint32_t set_intra_refresh(const VENC_INTRA_REFRESH_S &refresh);
     VENC_INTRA_REFRESH_S intra_refresh();
+    // The VUI's video signal type, taken up like new attributes; the colour
+    // description comes from each frame's gamut.
+    uint32_t set_vui(const VENC_H264_VUI_S &vui);
+    VENC_H264_VUI_S vui();
     // The configuration the channel was created with.
     const VencConfig &config() const { return config_; }
 
    private:
-    VencChannel(const VencConfig &config, const VENC_CHN_ATTR_S &attr);
+    // What the encoder codes beyond the channel's attributes.
+    struct Coding {
+        VENC_INTRA_REFRESH_S refresh;
+        VENC_VUI_VIDEO_SIGNAL_S signal;  // RW members as set
+        int gamut;                       // of the frames (COLOR_GAMUT_E)
+    };
+
+    VencChannel(int id, const VencConfig &config, const VENC_CHN_ATTR_S &attr);
     uint32_t open();
-    // An encoder for this configuration and intra refresh, or null.
-    static x264_t *open_encoder(const VencConfig &config, const VENC_INTRA_REFRESH_S &refresh);
+    // An encoder for this configuration and coding, or null.
+    static x264_t *open_encoder(const VencConfig &config, const Coding &coding);
     // Encoder thread, lock held: replaces the encoder with one for the
-    // wanted attributes. The next picture is then an IDR picture.
-    void reconfigure(std::unique_lock<std::mutex> &lock);
+    // wanted attributes and the frames' gamut. The next picture is then an
+    // IDR picture.
+    void reconfigure(std::unique_lock<std::mutex> &lock, int gamut);
     void run();
     void encode_one(int input, int output, bool idr);
 
@@ -102,6 +114,7 @@ class VencChannel {
         uint32_t seq = 0;
     };
 
+    const int id_;
     const VencConfig config_;  // as created: the picture and buffers never change
     x264_t *encoder_ = nullptr;
     std::vector<std::unique_ptr<Input>> inputs_;
@@ -125,11 +138,14 @@ class VencChannel {
     VENC_CHN_ATTR_S attr_;
     VencConfig wanted_;
     VENC_INTRA_REFRESH_S refresh_;
+    VENC_H264_VUI_S vui_{};
     bool reconfigure_ = false;
+    // The video signal type as written to the stream (read by GetH264Vui).
+    VENC_VUI_VIDEO_SIGNAL_S written_signal_{};
     // The encoder thread's own: what the encoder codes for, x264's frame
     // counter, and pictures since the last IDR picture.
     VencConfig coded_;
-    VENC_INTRA_REFRESH_S coded_refresh_;
+    Coding coded_coding_;
     int64_t next_pts_ = 0;
     uint32_t since_idr_ = 0;
     std::thread worker_;
