@@ -9,10 +9,10 @@
 //
 // For every row and shape: the process stays up; the device manager can
 // tell (the `failures` statistic grows); while a fault lasts the process
-// retries with back-off, so it spends less than half of a core and writes a
-// bounded log; once the fault is gone streaming resumes with at most one
-// more failure, the stream decodes without a missing reference at the
-// input's size; and SIGTERM stops the process cleanly within 2 s.
+// retries with back-off, so it spends less than half of a core and its log
+// follows the back-off's steps, not the frames; once the fault is gone streaming resumes with at
+// most one more failure, the stream decodes without a missing reference at the input's size; and
+// SIGTERM stops the process cleanly within 2 s.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "board.h"
 #include "video_support.h"
@@ -166,6 +167,17 @@ long long cpu_ticks(pid_t pid) {
     return (long long)(utime + stime);
 }
 
+// Lines of `text` from byte `from` on.
+std::vector<std::string> lines_from(const std::string &text, size_t from) {
+    std::vector<std::string> lines;
+    size_t at = std::min(from, text.size());
+    for (size_t end = text.find('\n', at); end != std::string::npos; end = text.find('\n', at)) {
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
 struct Shape {
     const char *name;
     int count;   // calls to fail; -1: until cleared
@@ -240,7 +252,11 @@ class FaultSweep : public ::testing::Test {
                 ops.insert(name);
             }
         }
+        // What a capture cycle that streams prints on its way.
+        const size_t out_before = board_->proc().out().size();
         EXPECT_EQ(ask("start_video"), "ok");
+        EXPECT_TRUE(wait_packets(packets() + 10));
+        cycle_lines_ = lines_from(board_->proc().out(), out_before);
         return ops;
     }
 
@@ -330,14 +346,59 @@ class FaultSweep : public ::testing::Test {
         return wait_until([&] { return packets() >= n; }, timeout_ms);
     }
 
+    // The log of a held fault follows the back-off, never the frames. Runs
+    // of failures begin at `runs` (the arming, each strike) and last to the
+    // next or to `until`; a run makes at most attempts_within(its length)
+    // attempts, and a cycle is begun only by an attempt. So the log may hold:
+    // - per cycle begun, the lines a streaming cycle prints on its way
+    //   (measured in the normal run);
+    // - per attempt, kLinesPerAttempt more: the failed call's error, the
+    //   media library's error line, the pacer's line, the tear-down of what
+    //   the cycle had made, and the one line per step of each log throttle
+    //   that frames failing one after another feed;
+    // - per strike, kLinesPerStrike more: the stop it asks for, whose own
+    //   tear-down may fail (the channel's stop and destruction), and its end.
+    // Over the 2 s of a fault held from a strike that is 5 attempts, over
+    // 2.5 s with a strike every 0.1 s at first about 10: a few dozen lines
+    // beyond the cycles', where one line per frame would add 120 or more.
+    void expect_log_paced(const std::vector<std::chrono::steady_clock::time_point> &runs,
+                          std::chrono::steady_clock::time_point until, size_t out_before,
+                          size_t err_before) {
+        constexpr int kLinesPerAttempt = 8;
+        constexpr int kLinesPerStrike = 6;
+        ASSERT_FALSE(cycle_lines_.empty());
+        int attempts = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const auto end = i + 1 < runs.size() ? runs[i + 1] : until;
+            attempts += attempts_within(std::chrono::duration<double>(end - runs[i]).count());
+        }
+        const std::string out = board_->proc().out();
+        const std::vector<std::string> out_lines = lines_from(out, out_before);
+        const size_t err_lines = lines_from(board_->proc().err(), err_before).size();
+        const int cycles = (int)std::count(out_lines.begin(), out_lines.end(), cycle_lines_[0]);
+        const int strikes = (int)runs.size() - 1;
+        EXPECT_LE(cycles, attempts) << "capture cycles begun faster than the back-off allows\n"
+                                    << out.substr(out_before);
+        const size_t allowed = (size_t)cycles * cycle_lines_.size() +
+                               (size_t)attempts * kLinesPerAttempt +
+                               (size_t)strikes * kLinesPerStrike;
+        EXPECT_LE(out_lines.size() + err_lines, allowed)
+            << cycles << " cycles, " << attempts << " attempts, " << strikes << " strikes\n"
+            << out.substr(out_before);
+    }
+
     void sweep(const Row &row) {
         SCOPED_TRACE(row.op);
         for (const Shape &shape : kShapes) {
             SCOPED_TRACE(shape.name);
             const long long failures = stat("failures");
             ASSERT_GE(failures, 0);
-            const size_t log_before = board_->proc().out().size() + board_->proc().err().size();
+            const size_t out_before = board_->proc().out().size();
+            const size_t err_before = board_->proc().err().size();
             const auto armed_at = std::chrono::steady_clock::now();
+            // Each strike (and the arming, for a call the stream makes by
+            // itself) may begin a run of failures of its own.
+            std::vector<std::chrono::steady_clock::time_point> runs = {armed_at};
             arm(row, shape.count);
             // The device manager can tell. A call made once per cycle (its
             // end, say) fails once per strike: strike until it has failed
@@ -346,6 +407,7 @@ class FaultSweep : public ::testing::Test {
             auto struck = [&] { return failures_now() >= failures + wanted; };
             for (int attempt = 0; attempt < 8 && !struck(); attempt++) {
                 const long long before = stat("failures");
+                runs.push_back(std::chrono::steady_clock::now());
                 strike(row);
                 wait_until([&] { return struck() || failures_now() > before; }, 5000);
             }
@@ -362,20 +424,17 @@ class FaultSweep : public ::testing::Test {
                 const auto held_until = std::max(armed_at + std::chrono::seconds(2),
                                                  held_from + std::chrono::seconds(1));
                 wait_until([&] { return std::chrono::steady_clock::now() >= held_until; }, 10000);
-                const double wall_s =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - held_from)
-                        .count();
+                const auto held_to = std::chrono::steady_clock::now();
+                const double wall_s = std::chrono::duration<double>(held_to - held_from).count();
                 const double cpu_s = (double)(cpu_ticks(board_->proc().pid()) - cpu_held_from) /
                                      (double)sysconf(_SC_CLK_TCK);
-                const size_t logged =
-                    board_->proc().out().size() + board_->proc().err().size() - log_before;
                 // Half a core, or half as much again as streaming costs where
                 // that is more (sanitizers): a fault may leave streaming
                 // running, never spin.
                 const double allowed = std::max(0.5, 1.5 * streaming_cpu_) * wall_s;
                 EXPECT_LT(cpu_s, allowed) << cpu_s << " s of CPU in " << wall_s
                                           << " s; streaming uses " << streaming_cpu_;
-                EXPECT_LT(logged, 16384u) << board_->proc().out().substr(log_before);
+                expect_log_paced(runs, held_to, out_before, err_before);
             }
             clear(row);
             const long long at_clear = stat("failures");
@@ -427,6 +486,7 @@ class FaultSweep : public ::testing::Test {
     long long failures_ = -1;
     std::chrono::steady_clock::time_point failures_at_;
     int seq_ = 0;
+    std::vector<std::string> cycle_lines_;  // of a streaming cycle's start
 };
 
 class FaultSweepRow : public FaultSweep, public ::testing::WithParamInterface<Row> {};
@@ -435,9 +495,10 @@ TEST_P(FaultSweepRow, FailsOnceInABurstAndUntilCleared) {
     const Row &row = GetParam();
     start_board();
     const std::set<std::string> ops = trace();
-    if (ops.count(row.op) == 0) {
-        GTEST_SKIP() << row.op << " is not called in a normal run";
-    }
+    // A row the trace lacks is a trace read wrongly (its format or path
+    // changed) or a call the product no longer makes: either way the row
+    // would test nothing.
+    ASSERT_EQ(ops.count(row.op), 1u) << row.op << " is not in the trace of a normal run";
     ASSERT_TRUE(wait_packets(packets() + 10));
     sweep(row);
 }
@@ -456,8 +517,15 @@ INSTANTIATE_TEST_SUITE_P(Table, FaultSweepRow, ::testing::ValuesIn(kTable), row_
 // default error, one after another on one board.
 TEST_F(FaultSweep, OtherCalls) {
     start_board();
+    const std::set<std::string> ops = trace();
+    // The trace is read as it should be: it holds every row of the table
+    // (else no call could be found missing from the table either).
+    for (const Row &row : kTable) {
+        EXPECT_EQ(ops.count(row.op), 1u) << row.op << " is not in the trace of a normal run";
+    }
+    ASSERT_FALSE(HasFailure());
     std::vector<std::string> others;
-    for (const std::string &op : trace()) {
+    for (const std::string &op : ops) {
         bool tabled = not_swept(op);
         for (const Row &row : kTable) {
             tabled = tabled || op == row.op;

@@ -160,3 +160,13 @@ DecodeReport decode_report(const std::string &path) {
     }
     return report;
 }
+
+int attempts_within(double seconds) {
+    int attempts = 1;
+    double at = 0;
+    for (double pause = 0.1; at + pause <= seconds; pause = std::min(2 * pause, 2.0)) {
+        at += pause;
+        attempts++;
+    }
+    return attempts;
+}

@@ -49,3 +49,11 @@ struct DecodeReport {
     std::vector<std::string> sizes;
 };
 DecodeReport decode_report(const std::string &path);
+
+// The attempts a run of failures makes within `seconds` when each waits the
+// product's back-off: its first, then one at the end of each pause, the
+// pauses doubling from 100 ms to 2 s (about log2 of the time over 100 ms up
+// to 2 s, then one every 2 s). Attempts come no sooner, so this is as many
+// as there may be. Lines told once per step of a log throttle (a failure
+// frame after frame) follow the same schedule.
+int attempts_within(double seconds);
