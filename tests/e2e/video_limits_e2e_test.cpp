@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "board.h"
@@ -197,11 +199,20 @@ TEST(SignalDetection, FollowsTheInputAfterAFailedWaitForEvents) {
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
 
-// With few descriptors to spare the process streams, or says why it cannot
-// (failures counted, or start-up failing with its reason), and never spins.
+// With few descriptors to spare the process streams, or says why it cannot,
+// and never spins. Each row's limit has one outcome that it must give: too
+// few to set the video system up, start-up fails with its reason; enough to
+// start but not for a capture cycle (its device, buffers and encoder), the
+// process stays up, the device manager sees the failures grow, and it waits
+// more than it works; enough, it streams. (On this board's simulator a
+// start needs 21 descriptors and a cycle 27; each row keeps a margin from
+// those edges.)
+enum class Outcome { StartUpFails, CyclesFail, Streams };
+
 struct LimitCase {
     const char *name;
     std::vector<std::string> wrapper;
+    Outcome outcome;
 };
 
 void PrintTo(const LimitCase &c, std::ostream *os) {
@@ -223,7 +234,7 @@ long long cpu_ticks(pid_t pid) {
 
 class ResourceLimit : public ::testing::TestWithParam<LimitCase> {};
 
-TEST_P(ResourceLimit, StreamsOrTellsWithoutSpinning) {
+TEST_P(ResourceLimit, GivesItsOutcomeWithoutSpinning) {
     // Only this tree's own product, natively: sanitizer runtimes take their
     // own descriptors and reserve a vast address space, and so does the
     // processor emulator.
@@ -231,9 +242,11 @@ TEST_P(ResourceLimit, StreamsOrTellsWithoutSpinning) {
     if ((other_bin != nullptr && *other_bin != '\0') || time_scale() > 1) {
         GTEST_SKIP() << "limits are tried on the native product of this tree only";
     }
+    const LimitCase &c = GetParam();
     BoardOptions options;
-    options.wrapper = GetParam().wrapper;
+    options.wrapper = c.wrapper;
     Board board(options);
+    const auto started = std::chrono::steady_clock::now();
     board.start();
     int seq = 0;
     auto failures = [&] {
@@ -243,37 +256,68 @@ TEST_P(ResourceLimit, StreamsOrTellsWithoutSpinning) {
         return reply ? json_number(*reply, "failures") : -1;
     };
     auto packets = [&] { return board.peer().video_stats().packets; };
-    ASSERT_TRUE(wait_until(
-        [&] { return packets() >= 30 || !board.proc().running() || failures() >= 3; }, 30000))
-        << board.proc().out() << board.proc().err();
-    if (!board.proc().running()) {
-        // Too few to set the video system up at all: start-up fails, saying
-        // so, and the device manager sees the process end with an error.
-        const std::optional<int> status = board.proc().wait(5000);
-        ASSERT_TRUE(status.has_value());
-        EXPECT_NE(*status, 0);
-        EXPECT_EQ(board.proc().count_out("Error initializing video"), 1) << board.proc().out();
+    auto output = [&] { return board.proc().out() + board.proc().err(); };
+
+    if (c.outcome == Outcome::StartUpFails) {
+        // The device manager sees the process end with an error, and the
+        // log says why.
+        const std::optional<int> status = board.proc().wait(20000);
+        ASSERT_TRUE(status.has_value()) << "still running\n" << output();
+        EXPECT_EQ(*status, 255) << output();
+        EXPECT_EQ(board.proc().count_out("Error initializing video"), 1) << output();
+        EXPECT_NE(output().find("Too many open files"), std::string::npos) << output();
         return;
     }
-    if (packets() < 30) {
-        // Failing: the device manager sees the failures grow, a few at a
-        // time, and meanwhile the process waits more than it works.
-        const long long from = failures();
-        const auto start = std::chrono::steady_clock::now();
-        const long long ticks = cpu_ticks(board.proc().pid());
-        ASSERT_TRUE(wait_until([&] { return failures() >= from + 3; }, 30000));
-        const double wall_s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double cpu_s =
-            (double)(cpu_ticks(board.proc().pid()) - ticks) / (double)sysconf(_SC_CLK_TCK);
-        EXPECT_LT(cpu_s, 0.5 * wall_s) << cpu_s << " s of CPU in " << wall_s << " s";
+    if (c.outcome == Outcome::Streams) {
+        ASSERT_TRUE(wait_until([&] { return packets() >= 30; }, 30000)) << output();
+        EXPECT_EQ(failures(), 0) << output();
+        EXPECT_EQ(board.stop(SIGTERM), 0);
+        return;
     }
+    // Capture cycles fail: the process stays up, the device manager sees the
+    // failures grow, a few at a time, and meanwhile the process waits more
+    // than it works.
+    ASSERT_TRUE(wait_until([&] { return failures() >= 3 || !board.proc().running(); }, 30000))
+        << output();
+    ASSERT_TRUE(board.proc().running()) << output();
+    EXPECT_NE(board.proc().out().find("capture cycle failed ("), std::string::npos) << output();
+    EXPECT_NE(output().find("Too many open files"), std::string::npos) << output();
+    const long long from = failures();
+    const auto start = std::chrono::steady_clock::now();
+    const long long ticks = cpu_ticks(board.proc().pid());
+    // Over a second at least: a spinning retry grows the count at once,
+    // and the processor time is read in ticks of 10 ms.
+    const auto at_least = start + std::chrono::seconds(1);
+    ASSERT_TRUE(wait_until(
+        [&] { return failures() >= from + 2 && std::chrono::steady_clock::now() >= at_least; },
+        30000))
+        << output();
+    const double wall_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu_s =
+        (double)(cpu_ticks(board.proc().pid()) - ticks) / (double)sysconf(_SC_CLK_TCK);
+    EXPECT_LT(cpu_s, 0.5 * wall_s) << cpu_s << " s of CPU in " << wall_s << " s";
+    // However busy the machine: no more failures than the back-off lets
+    // attempts come (each attempt counts its failed call and its cycle).
+    const long long counted = failures();
+    const double since_start =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE(counted, 2 * attempts_within(since_start))
+        << counted << " failures in " << since_start << " s\n"
+        << output();
+    EXPECT_EQ(packets(), 0u);
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, ResourceLimit,
-                         ::testing::Values(LimitCase{"descriptors", {"prlimit", "--nofile=20"}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ResourceLimit,
+    ::testing::Values(
+        LimitCase{
+            "too_few_descriptors_to_start", {"prlimit", "--nofile=16"}, Outcome::StartUpFails},
+        LimitCase{
+            "too_few_descriptors_to_capture", {"prlimit", "--nofile=24"}, Outcome::CyclesFail},
+        LimitCase{"enough_descriptors", {"prlimit", "--nofile=64"}, Outcome::Streams}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A process stopped for longer than the watchdog's 3 s (SIGSTOP, a machine
 // starved) does not take its healthy encoder for a stalled one.
