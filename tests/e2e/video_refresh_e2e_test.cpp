@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <mutex>
 #include <ostream>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "board.h"
@@ -22,8 +25,15 @@ class Refresh : public ::testing::Test {
         board_->peer().start_video_recording(stream_);
         board_->peer().on_video_data([this](uint64_t n, const char *data, size_t len, bool) {
             if (holds_idr(data, len)) {
+                // The encoder's settings come once, with its first picture.
+                static const std::string settings = "x264 - core";
+                const bool first =
+                    std::search(data, data + len, settings.begin(), settings.end()) != data + len;
                 std::lock_guard<std::mutex> lock(mutex_);
                 idrs_.push_back(n - 1);
+                if (first) {
+                    encoder_starts_.insert(n - 1);
+                }
             }
         });
         board_->start();
@@ -68,7 +78,29 @@ class Refresh : public ::testing::Test {
     std::unique_ptr<Board> board_;
     std::string stream_;
     std::mutex mutex_;
-    std::vector<uint64_t> idrs_;  // packet indices from 0
+    // Periodic IDR pictures come every 60 frames: each one after the first
+    // that neither begins an encoder's stream nor answers a request (`asked`,
+    // its packet index, or -1) comes exactly 60 packets after the one before
+    // it. Packets from `from` on.
+    void expect_periodic_spacing(uint64_t from, long long asked = -1) {
+        std::vector<uint64_t> idrs = idrs_from(from);
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = 1; i < idrs.size(); ++i) {
+            const uint64_t gap = idrs[i] - idrs[i - 1];
+            const bool started = encoder_starts_.count(idrs[i] + from) > 0;
+            const bool answered =
+                asked >= 0 && idrs[i] >= (uint64_t)asked && idrs[i] <= (uint64_t)asked + 4;
+            if (started || answered) {
+                EXPECT_LE(gap, 60u) << "IDR pictures " << i - 1 << " and " << i;
+            } else {
+                EXPECT_EQ(gap, 60u) << "IDR pictures " << i - 1 << " and " << i << " at "
+                                    << idrs[i - 1] << " and " << idrs[i];
+            }
+        }
+    }
+
+    std::vector<uint64_t> idrs_;         // packet indices from 0
+    std::set<uint64_t> encoder_starts_;  // those that begin an encoder's stream
 };
 
 TEST_F(Refresh, MissingOrUnknownModesAreRefused) {
@@ -132,9 +164,7 @@ TEST_P(RefreshSpacing, IdrPicturesComeAsTheModeSays) {
     EXPECT_TRUE(requested) << "no IDR picture after the request at " << asked;
     if (c.periodic) {
         EXPECT_GE(idrs.size(), 3u);
-        for (size_t i = 1; i < idrs.size(); ++i) {
-            EXPECT_LE(idrs[i] - idrs[i - 1], 60u) << "IDR pictures " << i - 1 << " and " << i;
-        }
+        expect_periodic_spacing(start, (long long)asked);
     } else {
         EXPECT_EQ(idrs.size(), 2u) << "IDR pictures other than the first and the one asked for";
     }
@@ -171,6 +201,7 @@ TEST_P(RefreshSpacing, ModeHoldsAcrossASourceChange) {
     std::vector<uint64_t> idrs = idrs_from(before);
     if (c.periodic) {
         EXPECT_GE(idrs.size(), 4u);
+        expect_periodic_spacing(before);
     } else {
         // One IDR picture for the mode's restart, one for the source
         // change's, none after them.
