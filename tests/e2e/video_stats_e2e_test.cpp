@@ -72,7 +72,7 @@ TEST_F(VideoStats, CountersAgreeWithTheDeviceManagerAcrossRestarts) {
     EXPECT_EQ(json_member(s, "fps"), "59.940060");
     EXPECT_EQ(json_member(s, "refresh"), R"("periodic")");
     EXPECT_GE(json_number(s, "keyframes"), 2);
-    EXPECT_GE(restarts, 0);
+    EXPECT_TRUE(restarts == 0 || restarts == 1) << s;
     // The last second's figures: some packets, each no larger than the
     // largest the device manager saw, taking some time to encode.
     EXPECT_GT(json_number(s, "packets_per_second"), 0) << s;
@@ -98,6 +98,10 @@ TEST_F(VideoStats, CountersAgreeWithTheDeviceManagerAcrossRestarts) {
     EXPECT_EQ(json_number(s, "width"), 0) << s;
     EXPECT_EQ(json_number(s, "keyframes_requested"), 2) << s;
     EXPECT_EQ(json_number(s, "restarts"), restarts + 2) << s;
+    // Every channel the media library made but the first, once streaming
+    // has stopped (when the library writes its counts out).
+    const std::string calls = read_file(board_->root() + "/rockit-status.json.calls");
+    EXPECT_EQ(json_number(s, "restarts") + 1, json_number(calls, "RK_MPI_VENC_CreateChn")) << calls;
     EXPECT_EQ(json_number(s, "packets_dropped"), 0) << s;
     expect_counts_agree(s);
     ASSERT_EQ(board_->stop(SIGTERM), 0) << board_->proc().err();
