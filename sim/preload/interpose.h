@@ -9,6 +9,10 @@
 
 namespace tavrin_sim {
 
+// The error a `tavrin-sim fail` rule gives this operation ("open:",
+// "rename:", "write:") on a file under /var/run, or 0.
+int run_file_fault(const char *op, const char *path);
+
 // Opens an emulated node for the process; -1 with errno on failure.
 int open_emulated(const DeviceNode &node, int flags);
 

@@ -31,6 +31,14 @@ int ErrnoGuard::fail(int error) {
     return -1;
 }
 
+int run_file_fault(const char *op, const char *path) {
+    SimProcess *sim = SimProcess::get();
+    if (sim == nullptr || !sim->board().any_fault())
+        return 0;
+    ErrnoGuard guard;
+    return sim->board().take_fault(std::string(op) + path);
+}
+
 int open_emulated(const DeviceNode &node, int flags) {
     ErrnoGuard guard;
     SimProcess *sim = SimProcess::get();
@@ -61,6 +69,12 @@ int open_path(const char *path, int flags, mode_t mode) {
     const PathTarget target = classify_path(path);
     if (target.device != nullptr)
         return open_emulated(*target.device, flags);
+    if (target.run_file) {
+        if (const int error = run_file_fault("open:", path)) {
+            errno = error;
+            return -1;
+        }
+    }
     if (target.redirect)
         return real::open(target.redirect->c_str(), flags, mode);
     return real::open(path, flags, mode);
@@ -70,6 +84,12 @@ int openat_path(int dirfd, const char *path, int flags, mode_t mode) {
     const PathTarget target = classify_path(path);
     if (target.device != nullptr)
         return open_emulated(*target.device, flags);
+    if (target.run_file) {
+        if (const int error = run_file_fault("open:", path)) {
+            errno = error;
+            return -1;
+        }
+    }
     if (target.redirect)
         return real::openat(dirfd, target.redirect->c_str(), flags, mode);
     return real::openat(dirfd, path, flags, mode);

@@ -48,6 +48,12 @@ TAVRIN_REAL(dup3, int, (int fd, int fd2, int flags), (fd, fd2, flags))
 TAVRIN_REAL(fcntl, int, (int fd, int cmd, void *arg), (fd, cmd, arg))
 TAVRIN_REAL(ioctl, int, (int fd, unsigned long request, void *arg), (fd, request, arg))
 TAVRIN_REAL(read, ssize_t, (int fd, void *buf, size_t count), (fd, buf, count))
+TAVRIN_REAL(write, ssize_t, (int fd, const void *buf, size_t count), (fd, buf, count))
+TAVRIN_REAL(rename, int, (const char *from, const char *to), (from, to))
+TAVRIN_REAL(renameat, int, (int from_dirfd, const char *from, int to_dirfd, const char *to),
+            (from_dirfd, from, to_dirfd, to))
+TAVRIN_REAL(unlink, int, (const char *path), (path))
+TAVRIN_REAL(unlinkat, int, (int dirfd, const char *path, int flags), (dirfd, path, flags))
 TAVRIN_REAL(mmap, void *, (void *addr, size_t length, int prot, int flags, int fd, off_t offset),
             (addr, length, prot, flags, fd, offset))
 TAVRIN_REAL(klogctl, int, (int type, char *buf, int len), (type, buf, len))

@@ -19,6 +19,7 @@ namespace tavrin_sim {
 namespace {
 
 std::atomic<bool> g_watcher_started{false};
+std::atomic<SimProcess *> g_instance{nullptr};
 
 void forget_watcher_after_fork() {
     g_watcher_started.store(false);
@@ -53,7 +54,12 @@ SimProcess *SimProcess::get() {
         errno = saved;
         return new SimProcess(std::move(board));
     }();
+    g_instance.store(instance, std::memory_order_release);
     return instance;
+}
+
+SimProcess *SimProcess::existing() {
+    return g_instance.load(std::memory_order_acquire);
 }
 
 void SimProcess::ensure_watcher() {
@@ -75,6 +81,12 @@ PathTarget classify_path(const char *path) {
     if (path == nullptr || path[0] != '/' || SimProcess::root().empty())
         return target;
     const std::string_view p(path);
+    // The board's run-time files live under its root, beside its sockets.
+    if (p.starts_with(kRunDir)) {
+        target.redirect = SimProcess::root() + std::string(p);
+        target.run_file = true;
+        return target;
+    }
     if (p.starts_with("/dev/")) {
         target.device = find_device_node(p);
         return target;

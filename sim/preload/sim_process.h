@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "board.h"
@@ -19,6 +20,9 @@ class SimProcess {
     // nullptr when the process does not run on a simulated board
     // (TAVRIN_SIM_ROOT unset) or the board's state cannot be opened.
     static SimProcess *get();
+    // The same once get() has made it, else nullptr; never makes it, so
+    // calls the making itself may issue (write) can use it.
+    static SimProcess *existing();
     // The root directory, also when the board state is unusable; empty when
     // not simulating. Cheap; used on every path lookup.
     static const std::string &root();
@@ -39,7 +43,11 @@ class SimProcess {
 struct PathTarget {
     const DeviceNode *device = nullptr;   // an emulated node
     std::optional<std::string> redirect;  // a file under the root instead
+    bool run_file = false;                // under /var/run: file faults may strike it
 };
+
+// The board's run-time directory, under the root.
+inline constexpr std::string_view kRunDir = "/var/run/";
 
 PathTarget classify_path(const char *path);
 // The remapped socket path for a connect(), if it is one of ours.

@@ -292,10 +292,20 @@ int command_fail(const Args &args) {
         }
         return false;
     };
+    // A run-time file of the board: /var/run/NAME, without further levels.
+    auto is_run_file = [](const std::string &path) {
+        return path.starts_with("/var/run/") && path.size() > 9 &&
+               path.find('/', 9) == std::string::npos;
+    };
     if (op.starts_with("open:")) {
-        if (find_device_node(op.substr(5)) == nullptr) {
-            return usage_error("fail: " + op.substr(5) + " is not an emulated device");
+        if (find_device_node(op.substr(5)) == nullptr && !is_run_file(op.substr(5))) {
+            return usage_error("fail: " + op.substr(5) +
+                               " is neither an emulated device nor a file under /var/run");
         }
+    } else if (op.starts_with("write:") || op.starts_with("rename:")) {
+        const std::string path = op.substr(op.find(':') + 1);
+        if (!is_run_file(path))
+            return usage_error("fail: " + path + " is not a file under /var/run");
     } else if (op.starts_with("send:")) {
         if (!is_socket(op.substr(5))) {
             return usage_error("fail: " + op.substr(5) + " is not a socket of the board");
