@@ -4,8 +4,11 @@
 
 #include <dirent.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 static const char *env_dir(const char *variable) {
     const char *dir = std::getenv(variable);
@@ -25,6 +28,13 @@ std::string bin_path(const std::string &name) {
     return std::string(dir != nullptr ? dir : TAVRIN_BIN_DIR) + "/" + name;
 }
 
+BoardOptions still_picture(const std::string &signal) {
+    BoardOptions options;
+    options.signal = signal;
+    options.picture = "still";
+    return options;
+}
+
 Board::Board(BoardOptions options) : options_(std::move(options)) {
     root_ = make_temp_dir("tavrin-board-");
     if (options_.listen) {
@@ -32,13 +42,26 @@ Board::Board(BoardOptions options) : options_(std::move(options)) {
     }
 }
 
+// The end of what a board's product printed, for a case that failed.
+static void print_tail(const char *what, const std::string &text, size_t bytes) {
+    std::printf("--- product's standard %s, last %zu bytes:\n%s\n", what, bytes,
+                text.substr(text.size() > bytes ? text.size() - bytes : 0).c_str());
+}
+
 Board::~Board() {
+    if (proc_ && ::testing::Test::HasFailure()) {
+        print_tail("output", proc_->out(), 6000);
+        print_tail("error", proc_->err(), 3000);
+    }
     proc_.reset();
     peer_.reset();
     remove_tree(root_);
 }
 
 void Board::start(bool wait_connected) {
+    if (options_.picture != "bars" && sim("picture", {options_.picture}).status != 0) {
+        throw std::runtime_error("tavrin-sim picture " + options_.picture + " failed");
+    }
     std::vector<std::string> argv = {bin_path("tavrin-sim"),
                                      "run",
                                      "--root",
@@ -55,10 +78,13 @@ void Board::start(bool wait_connected) {
     env.push_back("ROCKIT_STATUS_FILE=" + root_ + "/rockit-status.json");
     proc_ = std::make_unique<Process>(argv, root_, env, options_.close_stdin);
     if (wait_connected && peer_) {
-        if (!peer_->accept_ctrl(20000)) {
+        // Start-up under an emulator on a busy machine is slow and mostly
+        // silent: its waits get the time scale, not the progress.
+        const int timeout_ms = 20000 * time_scale();
+        if (!peer_->accept_ctrl(timeout_ms)) {
             throw std::runtime_error("the product did not connect its control channel");
         }
-        if (!peer_->accept_video(20000)) {
+        if (!peer_->accept_video(timeout_ms)) {
             throw std::runtime_error("the product did not connect its video channel");
         }
     }
@@ -76,21 +102,52 @@ int Board::stop(int signum) {
     return status ? *status : -1;
 }
 
-std::optional<std::string> Board::reply(int timeout_ms) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-                       deadline - std::chrono::steady_clock::now())
-                       .count();
-        auto packet = peer_->recv(left > 0 ? left : 1);
-        if (!packet) {
+uint64_t Board::progress() const {
+    const uint64_t packets = peer_ ? peer_->video_stats().packets : 0;
+    return packets + (proc_ ? proc_->output_bytes() : 0);
+}
+
+bool Board::wait_packets(uint64_t n, int stall_ms) {
+    return wait_for([&] { return peer_->video_stats().packets >= n; }, stall_ms);
+}
+
+// A control-socket wait taken in short slices, with the product's progress
+// looked at between them; over at once when the connection has ended.
+template <class Wait>
+static std::optional<std::string> wait_in_slices(Board &board, Wait wait, int stall_ms) {
+    ProgressWatch watch([&] { return board.progress(); }, stall_ms);
+    std::optional<std::string> packet;
+    do {
+        packet = wait(100);
+    } while (!packet && !board.peer().ctrl_closed() && watch.going());
+    return packet;
+}
+
+std::optional<std::string> Board::reply(int stall_ms) {
+    return wait_in_slices(
+        *this,
+        [this](int slice_ms) -> std::optional<std::string> {
+            while (auto packet = peer_->recv(slice_ms)) {
+                if (packet->rfind("{\"event\"", 0) != 0) {
+                    return packet;
+                }
+            }
             return std::nullopt;
-        }
-        if (packet->rfind("{\"event\"", 0) != 0) {
-            return packet;
-        }
+        },
+        stall_ms);
+}
+
+std::optional<std::string> Board::event(int stall_ms) {
+    return wait_in_slices(
+        *this, [this](int slice_ms) { return peer_->wait_event(slice_ms); }, stall_ms);
+}
+
+std::optional<std::string> Board::request(std::string_view request, int seq, int stall_ms) {
+    if (!peer_->send(request)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return wait_in_slices(
+        *this, [&](int slice_ms) { return peer_->wait_reply(seq, slice_ms); }, stall_ms);
 }
 
 std::string json_member(const std::string &json, const std::string &name) {

@@ -1,18 +1,26 @@
 // A simulated board running the product against a device-manager peer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "peer.h"
 #include "process.h"
+#include "wait.h"
 
 std::string bin_path(const std::string &name);
 
 struct BoardOptions {
     // Small by default: every board encodes its input while it runs.
     std::string signal = "640x480p60";
+    // The simulated input's picture (tavrin-sim picture): "bars" moves, and
+    // costs the encoder most; "still" costs it only the stripe's few
+    // macroblocks a frame, where what the frames show is not the point.
+    std::string picture = "bars";
     int edid_blocks = 2;
     std::vector<std::string> args;  // command line of tavrin-media
     std::vector<std::string> env;   // extra environment
@@ -22,6 +30,10 @@ struct BoardOptions {
     bool listen = true;  // false: no device manager listening
     bool close_stdin = false;
 };
+
+// A board whose input shows the still picture: for tests where what the
+// frames show is not the point, since it costs the encoder least.
+BoardOptions still_picture(const std::string &signal = "640x480p60");
 
 class Board {
    public:
@@ -37,8 +49,29 @@ class Board {
     RunResult sim(const std::string &command, const std::vector<std::string> &args = {});
     // Stops the product with `signum` and returns its exit status.
     int stop(int signum = 15);
-    // Next control packet that is not an event; nullopt on timeout.
-    std::optional<std::string> reply(int timeout_ms = 5000);
+
+    // Waits that follow the product's work rather than a deadline: each goes
+    // on while video packets come or the product prints, and gives up once
+    // neither has happened for `stall_ms` (stretched by the time scale), or
+    // at kProgressCapMs (wait.h). On a busy machine, or under an emulator,
+    // the work takes longer; it does not stop.
+    //
+    // Packets received plus bytes the product printed: grows while it works.
+    uint64_t progress() const;
+    template <class Pred>
+    bool wait_for(Pred pred, int stall_ms = kStallMs) {
+        return wait_progress(
+            pred, [this] { return progress(); }, stall_ms);
+    }
+    // Until the peer has received `n` video packets in all.
+    bool wait_packets(uint64_t n, int stall_ms = kStallMs);
+    // Next control packet that is not an event.
+    std::optional<std::string> reply(int stall_ms = kStallMs);
+    // Next event (Peer::wait_event).
+    std::optional<std::string> event(int stall_ms = kStallMs);
+    // Sends `request` and waits for the packet with its `seq` (Peer::request).
+    std::optional<std::string> request(std::string_view request, int seq, int stall_ms = kStallMs);
+    static constexpr int kStallMs = 15000;
 
     const std::string &root() const { return root_; }
     // The media library's status (pools, blocks, channels) as JSON text.

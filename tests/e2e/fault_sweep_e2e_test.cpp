@@ -189,18 +189,6 @@ const Shape kShapes[] = {{"once", 1, 1}, {"burst", 3, 3}, {"until cleared", -1, 
 
 class FaultSweep : public ::testing::Test {
    protected:
-    // A failed row shows the end of what the product printed.
-    void TearDown() override {
-        if (HasFailure() && board_) {
-            const std::string out = board_->proc().out();
-            const std::string err = board_->proc().err();
-            std::printf("--- product's standard output, last 6000 bytes:\n%s\n",
-                        out.substr(out.size() > 6000 ? out.size() - 6000 : 0).c_str());
-            std::printf("--- product's standard error, last 3000 bytes:\n%s\n",
-                        err.substr(err.size() > 3000 ? err.size() - 3000 : 0).c_str());
-        }
-    }
-
     void start_board() {
         board_ = std::make_unique<Board>();
         faults_file_ = board_->root() + "/rockit-faults";

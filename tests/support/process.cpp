@@ -129,12 +129,39 @@ std::string Process::err() const {
     return read_file(err_path_);
 }
 
-bool Process::wait_out(const std::string &text, int timeout_ms) const {
-    return wait_until([&] { return out().find(text) != std::string::npos; }, timeout_ms);
+static uint64_t file_size(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (uint64_t)st.st_size : 0;
 }
 
-bool Process::wait_err(const std::string &text, int timeout_ms) const {
-    return wait_until([&] { return err().find(text) != std::string::npos; }, timeout_ms);
+uint64_t Process::output_bytes() const {
+    return file_size(out_path_) + file_size(err_path_);
+}
+
+// A line that comes after work the process reports as it goes (a restart, a
+// stop sequence) comes late on a busy machine, not never.
+// The file is read again only once it has grown.
+static bool wait_text(const Process &p, const std::string &path, const std::string &text,
+                      int stall_ms) {
+    uint64_t read_at = UINT64_MAX;
+    return wait_progress(
+        [&] {
+            const uint64_t size = file_size(path);
+            if (size == read_at) {
+                return false;
+            }
+            read_at = size;
+            return read_file(path).find(text) != std::string::npos;
+        },
+        [&] { return p.output_bytes(); }, stall_ms);
+}
+
+bool Process::wait_out(const std::string &text, int stall_ms) const {
+    return wait_text(*this, out_path_, text, stall_ms);
+}
+
+bool Process::wait_err(const std::string &text, int stall_ms) const {
+    return wait_text(*this, err_path_, text, stall_ms);
 }
 
 int Process::count_out(const std::string &text) const {

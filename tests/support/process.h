@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +23,13 @@ class Process {
     pid_t pid() const { return pid_; }
     std::string out() const;  // standard output so far
     std::string err() const;  // standard error so far
-    // Waits until standard output (or error) contains `text`.
-    bool wait_out(const std::string &text, int timeout_ms) const;
-    bool wait_err(const std::string &text, int timeout_ms) const;
+    // Waits until standard output (or error) contains `text`, for as long as
+    // the process keeps printing: false once it has printed nothing for
+    // `stall_ms` (see wait_progress).
+    bool wait_out(const std::string &text, int stall_ms) const;
+    bool wait_err(const std::string &text, int stall_ms) const;
+    // Bytes written to standard output and error so far.
+    uint64_t output_bytes() const;
     // Counts the occurrences of `text` in standard output.
     int count_out(const std::string &text) const;
     void signal(int signum) const;

@@ -246,6 +246,11 @@ std::optional<std::string> Peer::request(std::string_view request, int seq, int 
     if (!send(request)) {
         return std::nullopt;
     }
+    return wait_reply(seq, deadline.left_ms());
+}
+
+std::optional<std::string> Peer::wait_reply(int seq, int timeout_ms) {
+    Deadline deadline(timeout_ms);
     while (auto packet = recv(deadline.left_ms())) {
         if (packet_seq(*packet) == seq) {
             return packet;

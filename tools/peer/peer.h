@@ -56,6 +56,9 @@ class Peer {
     // Sends `request` and returns the first packet whose "seq" is `seq`;
     // events and other packets that come first go to events().
     std::optional<std::string> request(std::string_view request, int seq, int timeout_ms);
+    // The waiting half of request(): the first packet whose "seq" is `seq`,
+    // setting aside what comes before it likewise.
+    std::optional<std::string> wait_reply(int seq, int timeout_ms);
     // Packets set aside by request() and wait_event(), in arrival order.
     const std::vector<std::string> &events() const { return events_; }
     // Next event not yet returned: first from events(), then from the
