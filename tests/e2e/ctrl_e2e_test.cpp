@@ -26,13 +26,14 @@ class Ctrl : public ::testing::Test {
         board_ = std::make_unique<Board>(options());
         board_->start();
         // The input state reported at start-up comes first.
-        ASSERT_TRUE(board_->peer().wait_event(10000).has_value());
+        ASSERT_TRUE(board_->event().has_value());
     }
-    virtual BoardOptions options() { return {}; }
+    // The picture is not the point of any of these: the cheapest to encode.
+    virtual BoardOptions options() { return still_picture(); }
 
     std::string ask(const std::string &request) {
         EXPECT_TRUE(board_->peer().send(request));
-        auto reply = board_->reply(15000);
+        auto reply = board_->reply();
         return reply ? *reply : "<no reply>";
     }
     // Sends `request` and checks that the next reply is the probe's.
@@ -268,11 +269,9 @@ class DeviceManagerGone : public ::testing::TestWithParam<GoneCase> {};
 
 TEST_P(DeviceManagerGone, EndsTheProcessAsABrokenPipeWould) {
     const GoneCase &c = GetParam();
-    BoardOptions options;
-    options.signal = c.signal;
-    Board board(options);
+    Board board(still_picture(c.signal));
     board.start();
-    ASSERT_TRUE(board.peer().wait_event(10000));
+    ASSERT_TRUE(board.event());
     if (c.unread) {
         ASSERT_TRUE(board.peer().send(kProbe));
         pollfd reply = {board.peer().ctrl_fd(), POLLIN, 0};
@@ -349,13 +348,13 @@ TEST_P(StopSequence, RunsOnceInOrderAndExitsZero) {
 INSTANTIATE_TEST_SUITE_P(Signals, StopSequence, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 TEST(StartUp, StandardInputClosedDoesNotLoseTheControlConnection) {
-    BoardOptions options;
+    BoardOptions options = still_picture();
     options.close_stdin = true;
     Board board(options);
     board.start();
-    ASSERT_TRUE(board.peer().wait_event(10000));
+    ASSERT_TRUE(board.event());
     ASSERT_TRUE(board.peer().send(R"({"action": "start_video", "seq": 1})"));
-    auto reply = board.reply(10000);
+    auto reply = board.reply();
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply, R"({"seq": 1})");
     EXPECT_EQ(board.stop(SIGTERM), 0);
@@ -401,7 +400,7 @@ class StopWhileStarting : public ::testing::TestWithParam<WaitCase> {};
 // its connect. A stop signal ends the wait and runs the stop sequence.
 TEST_P(StopWhileStarting, EndsTheConnectWaitAndStops) {
     const WaitCase &c = GetParam();
-    Board board;
+    Board board(still_picture());
     std::vector<int> queued = fill_backlog(board.root() + "/var/run/" + c.socket);
     ASSERT_FALSE(queued.empty());
     board.start(false);

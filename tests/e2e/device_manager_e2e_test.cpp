@@ -17,18 +17,18 @@ uint64_t packets(Board &board) {
     return board.peer().video_stats().packets;
 }
 
-bool wait_count(Board &board, const std::string &line, int count, int timeout_ms = 20000) {
-    return wait_until([&] { return board.proc().count_out(line) >= count; }, timeout_ms);
+bool wait_count(Board &board, const std::string &line, int count) {
+    return board.wait_for([&] { return board.proc().count_out(line) >= count; });
 }
 
 // The device manager stops reading the control socket: replies pile up until
 // the socket is full. Input changes are still followed, and the stop
 // completes (the old writer blocked holding the lock the stop needs).
 TEST(DeviceManager, ControlReaderThatStallsHoldsUpNothing) {
-    Board board;
+    Board board(still_picture());
     board.start();
-    ASSERT_TRUE(board.peer().wait_event(20000));
-    ASSERT_TRUE(wait_until([&] { return packets(board) >= 5; }, 20000));
+    ASSERT_TRUE(board.event());
+    ASSERT_TRUE(board.wait_packets(5));
 
     // Far more replies than the socket holds; none is read.
     const std::string request = R"({"action": "get_edid", "seq": 1})";
@@ -59,7 +59,7 @@ TEST(DeviceManager, SlowVideoReaderLosesPacketsNotTheStream) {
     std::string recording = board.root() + "/stream.h264";
     board.peer().start_video_recording(recording);
     board.start();
-    ASSERT_TRUE(wait_until([&] { return packets(board) >= 30; }, 20000));
+    ASSERT_TRUE(board.wait_packets(30));
 
     const std::string dropping = "video socket full: dropping packets";
     const std::string resumed = "resumed on a keyframe after ";
@@ -69,7 +69,7 @@ TEST(DeviceManager, SlowVideoReaderLosesPacketsNotTheStream) {
         board.peer().pause_video(false);
         ASSERT_TRUE(wait_count(board, resumed, burst)) << "burst " << burst << " never ended";
         uint64_t now = packets(board);
-        ASSERT_TRUE(wait_until([&] { return packets(board) >= now + 30; }, 20000));
+        ASSERT_TRUE(board.wait_packets(now + 30));
     }
     board.peer().pause_video(true);
     ASSERT_TRUE(wait_count(board, dropping, 3));
@@ -85,9 +85,9 @@ TEST(DeviceManager, SlowVideoReaderLosesPacketsNotTheStream) {
 // Sequenced-packet sockets report a vanished peer with EPIPE and raise no
 // signal; the process ends all the same, as the broken-pipe signal would.
 TEST(DeviceManager, ProcessEndsWithItsVideoReader) {
-    Board board;
+    Board board(still_picture());
     board.start();
-    ASSERT_TRUE(wait_until([&] { return packets(board) >= 10; }, 20000));
+    ASSERT_TRUE(board.wait_packets(10));
     board.peer().close_video();
     auto status = board.proc().wait(20000);
     ASSERT_TRUE(status) << "the process outlived its device manager";
@@ -97,9 +97,9 @@ TEST(DeviceManager, ProcessEndsWithItsVideoReader) {
 // Requests still queued and a source change in flight when the stop begins:
 // nothing sets up capture or starts streaming after the pool is gone.
 TEST(DeviceManager, NothingStreamsOnceTheStopHasBegun) {
-    Board board;
+    Board board(still_picture());
     board.start();
-    ASSERT_TRUE(wait_until([&] { return packets(board) >= 5; }, 20000));
+    ASSERT_TRUE(board.wait_packets(5));
     for (int i = 0; i < 60; i++) {
         const char *action = i % 2 ? "start_video" : "stop_video";
         std::string request =
@@ -125,14 +125,16 @@ TEST(DeviceManager, NothingStreamsOnceTheStopHasBegun) {
 // lock that orders its close with those writes; an unlocked read of it is
 // a data race, which is what the ThreadSanitizer stage catches here.
 TEST(DeviceManager, StopWhileRepliesAndEventsAreWrittenRacesNothing) {
-    Board board;
+    Board board(still_picture());
     board.start();
-    ASSERT_TRUE(board.peer().wait_event(20000));
+    ASSERT_TRUE(board.event());
 
     std::atomic<int> replies{0};
     std::thread stopper([&] {
         const char *modes[] = {"800x600p60", "1280x720p60"};
-        for (int i = 0; i < 4 && wait_until([&] { return replies >= 100 * (i + 1); }, 20000); i++) {
+        for (int i = 0; i < 4 && wait_progress([&] { return replies >= 100 * (i + 1); },
+                                               [&] { return replies.load(); }, 20000);
+             i++) {
             board.sim("signal", {modes[i % 2]});
         }
         board.proc().signal(SIGTERM);

@@ -47,14 +47,14 @@ void fix_checksums(std::vector<unsigned char> &e) {
 class Edid : public ::testing::Test {
    protected:
     void start(int edid_blocks = 2) {
-        BoardOptions options;
+        BoardOptions options = still_picture();
         options.edid_blocks = edid_blocks;
         board_ = std::make_unique<Board>(options);
         board_->start();
     }
     std::string ask(const std::string &request) {
         EXPECT_TRUE(board_->peer().send(request));
-        auto reply = board_->reply(15000);
+        auto reply = board_->reply();
         return reply ? *reply : "<no reply>";
     }
     std::string get_edid_hex(int seq) {

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(EncoderWatchdog, StalledEncoderRestartsTheCycleThenTheMediaSystem) {
-    BoardOptions options;
+    BoardOptions options = still_picture();
     // After 60 frames the encoder swallows every frame; re-initialising the
     // media library starts its count again.
     options.env.push_back("ROCKIT_FAULTS=encoder_stall@60=0*-1");
@@ -19,14 +19,12 @@ TEST(EncoderWatchdog, StalledEncoderRestartsTheCycleThenTheMediaSystem) {
         "encoder gave no packet for 3 s while taking frames, restarting the capture cycle\n";
     const std::string reinit =
         "encoder stalled 3 times within a minute, re-initialising the media system\n";
-    ASSERT_TRUE(wait_until([&] { return board.proc().count_out(restart) >= 3; }, 60000))
+    ASSERT_TRUE(board.wait_for([&] { return board.proc().count_out(restart) >= 3; }))
         << board.proc().out();
     ASSERT_TRUE(board.proc().wait_out(reinit, 10000));
     EXPECT_EQ(board.proc().count_out(reinit), 1);
     uint64_t before = board.peer().video_stats().packets;
-    EXPECT_TRUE(
-        wait_until([&] { return board.peer().video_stats().packets >= before + 30; }, 20000))
-        << "no packet after the media system came back";
+    EXPECT_TRUE(board.wait_packets(before + 30)) << "no packet after the media system came back";
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
 

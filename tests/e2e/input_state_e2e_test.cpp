@@ -11,8 +11,8 @@
 
 namespace {
 
-const char kReady1080p60[] =
-    R"({"event": "video_input_state", "data": {"ready": true, "error": null, "width": 1920, "height":1080, "frame_per_second": 60.000000}})";
+const char kReady720p60[] =
+    R"({"event": "video_input_state", "data": {"ready": true, "error": null, "width": 1280, "height":720, "frame_per_second": 60.000000}})";
 
 std::string not_ready(const char *error) {
     return std::string(R"({"event": "video_input_state", "data": {"ready": false, "error": ")") +
@@ -33,11 +33,9 @@ class InputState : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(InputState, StartUpReportsTheInput) {
     const StateCase &c = GetParam();
-    BoardOptions options;
-    options.signal = c.mode;
-    Board board(options);
+    Board board(still_picture(c.mode));
     board.start();
-    auto event = board.peer().wait_event(10000);
+    auto event = board.event();
     ASSERT_TRUE(event);
     EXPECT_EQ(*event, c.event);
     EXPECT_TRUE(board.proc().wait_out(c.line, 5000)) << board.proc().out();
@@ -45,37 +43,33 @@ TEST_P(InputState, StartUpReportsTheInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, InputState,
-    ::testing::Values(StateCase{"1920x1080p60", kReady1080p60, "Frames per second: 60.00 fps\n"},
+    ::testing::Values(StateCase{"1280x720p60", kReady720p60, "Frames per second: 60.00 fps\n"},
                       StateCase{"none", not_ready("no_signal"), "HDMI status: no signal\n"},
                       StateCase{"nolock", not_ready("no_lock"), "HDMI status: no lock\n"},
                       StateCase{"range", not_ready("out_of_range"), "HDMI status: out of range\n"}),
     [](const auto &info) {
         std::string s = info.param.mode;
-        return s == "1920x1080p60" ? std::string("ready") : s;
+        return s == "1280x720p60" ? std::string("ready") : s;
     });
 
 TEST(InputStateChanges, EveryQueryIsReportedEvenWhenNothingChanged) {
-    BoardOptions options;
-    options.signal = "none";
-    Board board(options);
+    Board board(still_picture("none"));
     board.start();
-    ASSERT_EQ(board.peer().wait_event(10000), not_ready("no_signal"));
+    ASSERT_EQ(board.event(), not_ready("no_signal"));
     board.sim("event");
     board.sim("event");
-    EXPECT_EQ(board.peer().wait_event(10000), not_ready("no_signal"));
-    EXPECT_EQ(board.peer().wait_event(10000), not_ready("no_signal"));
+    EXPECT_EQ(board.event(), not_ready("no_signal"));
+    EXPECT_EQ(board.event(), not_ready("no_signal"));
 
     board.sim("signal", {"1280x720p60"});
-    auto event = board.peer().wait_event(10000);
+    auto event = board.event();
     ASSERT_TRUE(event);
-    EXPECT_EQ(
-        *event,
-        R"({"event": "video_input_state", "data": {"ready": true, "error": null, "width": 1280, "height":720, "frame_per_second": 60.000000}})");
+    EXPECT_EQ(*event, kReady720p60);
     EXPECT_TRUE(board.proc().wait_out("Active width: 1280\nActive height: 720\n", 5000));
 }
 
 long long failures(Board &board) {
-    auto reply = board.peer().request(R"({"action": "get_video_stats", "seq": 1})", 1, 15000);
+    auto reply = board.request(R"({"action": "get_video_stats", "seq": 1})", 1);
     return reply ? json_number(*reply, "failures") : -1;
 }
 
@@ -84,14 +78,12 @@ long long failures(Board &board) {
 // is counted for the device manager and told once per pause, with the run's
 // count. Nothing is reported until good timings come.
 TEST(InputStateChanges, UnlistedQueryFailureIsRetriedWithBackOffWithoutEvents) {
-    BoardOptions options;
-    options.signal = "1920x1080p60";
-    Board board(options);
+    Board board(still_picture("1280x720p60"));
     ASSERT_EQ(board.sim("fail", {"VIDIOC_QUERY_DV_TIMINGS", "EIO", "2"}).status, 0);
     board.start();
-    auto event = board.peer().wait_event(20000);
+    auto event = board.event();
     ASSERT_TRUE(event);
-    EXPECT_EQ(*event, kReady1080p60);
+    EXPECT_EQ(*event, kReady720p60);
     EXPECT_EQ(board.proc().count_out("Active width"), 1);
     const std::string line = "signal detection failed (VIDIOC_QUERY_DV_TIMINGS), ";
     EXPECT_EQ(board.proc().count_out(line), 2) << board.proc().out();
@@ -111,7 +103,7 @@ TEST(InputStateChanges, UnlistedQueryFailureIsRetriedWithBackOffWithoutEvents) {
 
 // Its pause does not hold up a stop: SIGTERM ends the process within 2 s.
 TEST(InputStateChanges, StopWhileTheQueryKeepsFailing) {
-    Board board;
+    Board board(still_picture());
     ASSERT_EQ(board.sim("fail", {"VIDIOC_QUERY_DV_TIMINGS", "EIO", "-1"}).status, 0);
     board.start();
     ASSERT_TRUE(board.proc().wait_out(
@@ -126,10 +118,10 @@ TEST(InputStateChanges, StopWhileTheQueryKeepsFailing) {
 // A subscription to the receiver's events that fails is retried with the
 // usual back-off, and its failures are counted for the device manager.
 TEST(InputStateChanges, FailedSubscriptionIsRetriedAndCounted) {
-    Board board;
+    Board board(still_picture());
     ASSERT_EQ(board.sim("fail", {"VIDIOC_SUBSCRIBE_EVENT", "EIO", "3"}).status, 0);
     board.start();
-    ASSERT_TRUE(board.peer().wait_event(20000));
+    ASSERT_TRUE(board.event());
     EXPECT_TRUE(board.proc().wait_out(
         "signal detection failed (VIDIOC_SUBSCRIBE_EVENT), 3 failures in a row, next attempt in "
         "400 ms\n",
@@ -140,7 +132,7 @@ TEST(InputStateChanges, FailedSubscriptionIsRetriedAndCounted) {
     ASSERT_EQ(board.sim("signal", {"800x600p60"}).status, 0);
     std::optional<std::string> event;
     do {
-        event = board.peer().wait_event(10000);
+        event = board.event();
     } while (event && event->find(R"("width": 800)") == std::string::npos);
     EXPECT_TRUE(event) << "the change was not reported";
 }
@@ -148,11 +140,9 @@ TEST(InputStateChanges, FailedSubscriptionIsRetriedAndCounted) {
 // A failed event wait is retried, not final: later input changes are still
 // followed and reported.
 TEST(InputStateChanges, DequeueFailureDoesNotEndDetection) {
-    BoardOptions options;
-    options.signal = "1920x1080p60";
-    Board board(options);
+    Board board(still_picture("800x600p60"));
     board.start();
-    ASSERT_TRUE(board.peer().wait_event(10000));
+    ASSERT_TRUE(board.event());
     ASSERT_EQ(board.sim("fail", {"VIDIOC_DQEVENT", "EIO"}).status, 0);
     board.sim("event");
     // The failure hits the next dequeue to begin: at once if the thread was
@@ -162,7 +152,7 @@ TEST(InputStateChanges, DequeueFailureDoesNotEndDetection) {
     board.sim("signal", {"1280x720p60"});
     std::optional<std::string> event;
     do {
-        event = board.peer().wait_event(10000);
+        event = board.event();
     } while (event && event->find(R"("width": 1280, "height":720)") == std::string::npos);
     EXPECT_TRUE(event) << "the change after the failure was not reported";
     EXPECT_EQ(board.stop(SIGTERM), 0);
@@ -172,9 +162,9 @@ TEST(InputStateChanges, DequeueFailureDoesNotEndDetection) {
 // changes meanwhile find no room and their events are dropped. Once it reads
 // again, the newest state goes out without another change.
 TEST(InputStateChanges, TheNewestStateGoesOutOnceTheChannelHasRoomAgain) {
-    Board board;
+    Board board(still_picture("640x480p60"));
     board.start();
-    ASSERT_TRUE(board.peer().wait_event(10000));
+    ASSERT_TRUE(board.event());
 
     // Far more replies than the socket holds, none read; the last request
     // prints a line once the product has handled every one before it.
@@ -190,17 +180,17 @@ TEST(InputStateChanges, TheNewestStateGoesOutOnceTheChannelHasRoomAgain) {
     for (const char *mode : {"800x600p60", "1280x720p60"}) {
         ASSERT_EQ(board.sim("signal", {mode}).status, 0);
         // The report comes before the restart.
-        ASSERT_TRUE(wait_until([&] { return board.proc().count_out(restart) > restarts; }, 20000));
+        ASSERT_TRUE(board.wait_for([&] { return board.proc().count_out(restart) > restarts; }));
         restarts++;
     }
 
     std::optional<std::string> event;
     do {
-        event = board.peer().wait_event(20000);
+        event = board.event();
     } while (event && event->find(R"("width": 1280)") == std::string::npos);
     ASSERT_TRUE(event) << "the newest state never came";
     // A reply after it: nothing older came after the newest.
-    ASSERT_TRUE(board.peer().request(R"({"action": "stop_video", "seq": 3})", 3, 20000));
+    ASSERT_TRUE(board.request(R"({"action": "stop_video", "seq": 3})", 3));
     std::string last;
     for (const std::string &packet : board.peer().events()) {
         if (is_event(packet)) {

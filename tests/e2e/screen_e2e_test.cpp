@@ -15,7 +15,7 @@ TEST(ScreenUnderLoad, RemoteCallsWhileTouchingLoseNoRequest) {
     options.signal = "none";  // nothing but the screen and the control channel
     Board board(options);
     board.start();
-    ASSERT_TRUE(board.peer().wait_event(10000));
+    ASSERT_TRUE(board.event());
 
     std::atomic<bool> done{false};
     std::atomic<int> gestures{0};
@@ -60,7 +60,7 @@ TEST(ScreenUnderLoad, RemoteCallsWhileTouchingLoseNoRequest) {
         } else {
             snprintf(buf, sizeof buf, requests[kind], seq, kind == 1 ? 1 + seq % 2 : seq % 100);
         }
-        auto reply = board.peer().request(buf, seq, 10000);
+        auto reply = board.request(buf, seq);
         ASSERT_TRUE(reply) << "no reply to request " << seq;
         EXPECT_EQ(*reply, "{\"seq\": " + std::to_string(seq) + "}");
         answered++;

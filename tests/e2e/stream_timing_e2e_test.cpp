@@ -31,9 +31,8 @@ void PrintTo(const TimingCase &c, std::ostream *os) {
 class StreamTiming : public ::testing::TestWithParam<TimingCase> {
    protected:
     void start(const std::string &signal) {
-        BoardOptions options;
-        options.signal = signal;
-        board_ = std::make_unique<Board>(options);
+        // What the sequences say does not depend on the picture.
+        board_ = std::make_unique<Board>(still_picture(signal));
         stream_ = board_->root() + "/stream.h264";
         board_->peer().start_video_recording(stream_);
         board_->peer().on_video_data([this](uint64_t, const char *data, size_t len, bool) {
@@ -47,11 +46,11 @@ class StreamTiming : public ::testing::TestWithParam<TimingCase> {
     // A new sequence has begun since `before` and a few packets of it came.
     bool wait_new_sequence(int before) {
         uint64_t now = packets();
-        return wait_until([&] { return sequences_ > before && packets() >= now + 3; }, 30000);
+        return board_->wait_for([&] { return sequences_ > before && packets() >= now + 3; });
     }
     std::string ask(const std::string &request) {
         EXPECT_TRUE(board_->peer().send(request));
-        auto reply = board_->reply(30000);
+        auto reply = board_->reply();
         return reply ? *reply : "<no reply>";
     }
 
@@ -134,12 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StreamBitRate, TenSecondsCarryTheAskedRate) {
     BoardOptions options;
     options.signal = "640x480p60";  // 60000/1001 frames a second
+    options.picture = "desktop";
     Board board(options);
     board.start();
-    ASSERT_EQ(board.sim("picture", {"desktop"}).status, 0);
     const double fps = 60000.0 / 1001.0;
     const size_t frames = 600;  // ten seconds and a bit
-    ASSERT_TRUE(wait_until([&] { return board.peer().video_stats().packets >= frames; }, 60000));
+    ASSERT_TRUE(board.wait_packets(frames));
     ASSERT_EQ(board.stop(SIGTERM), 0) << board.proc().err();
     std::vector<uint32_t> sizes = board.peer().video_packet_sizes();
     ASSERT_GE(sizes.size(), frames);

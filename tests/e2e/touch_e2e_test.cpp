@@ -15,17 +15,16 @@ class Touch : public ::testing::Test {
         options.signal = "none";
         board_ = std::make_unique<Board>(options);
         board_->start();
-        ASSERT_TRUE(board_->peer().wait_event(10000));
+        ASSERT_TRUE(board_->event());
     }
     void TearDown() override { EXPECT_EQ(board_->stop(SIGTERM), 0); }
 
     void load(const std::string &screen) {
         static int seq = 100;
         seq++;
-        auto reply =
-            board_->peer().request(R"({"action": "lv_scr_load", "seq": )" + std::to_string(seq) +
-                                       R"(, "params": {"obj": "ui_)" + screen + "\"}}",
-                                   seq, 10000);
+        auto reply = board_->request(R"({"action": "lv_scr_load", "seq": )" + std::to_string(seq) +
+                                         R"(, "params": {"obj": "ui_)" + screen + "\"}}",
+                                     seq);
         ASSERT_TRUE(reply);
         // Loaded without animation: drawn by the next refresh.
         ui_passes(kRefreshReads);

@@ -17,24 +17,21 @@ void expect_capture_only_after(const std::string &out, const std::string &line) 
 
 class Video : public ::testing::Test {
    protected:
-    void start(const std::string &signal, std::vector<std::string> env = {}) {
-        BoardOptions options;
-        options.signal = signal;
-        options.env = std::move(env);
-        board_ = std::make_unique<Board>(options);
+    // What the frames show is not the point of these cases; their sizes,
+    // order and coding are.
+    void start(const std::string &signal) {
+        board_ = std::make_unique<Board>(still_picture(signal));
         stream_ = board_->root() + "/stream.h264";
         board_->peer().start_video_recording(stream_);
         board_->start();
     }
     std::string ask(const std::string &request) {
         EXPECT_TRUE(board_->peer().send(request));
-        auto reply = board_->reply(30000);
+        auto reply = board_->reply();
         return reply ? *reply : "<no reply>";
     }
     uint64_t packets() { return board_->peer().video_stats().packets; }
-    bool wait_packets(uint64_t n, int timeout_ms = 20000) {
-        return wait_until([&] { return packets() >= n; }, timeout_ms);
-    }
+    bool wait_packets(uint64_t n) { return board_->wait_packets(n); }
     // Stops the process and waits until the recording has everything.
     void stop() {
         ASSERT_EQ(board_->stop(SIGTERM), 0) << board_->proc().out() << board_->proc().err();
@@ -78,21 +75,25 @@ TEST_F(Video, EveryCapturedFrameIsDecodedInOrderOnce) {
 }
 
 TEST_F(Video, SourceChangeRestartsAtTheNewSize) {
-    start("1280x720p60");
+    start("800x600p60");
     ASSERT_TRUE(wait_packets(30));
+    // Start-up restarts once too, when it first finds the input.
+    const std::string restart_line = "restarting on going video streaming\n";
+    const size_t printed = board_->proc().out().size();
     board_->sim("signal", {"640x480p60"});
-    ASSERT_TRUE(board_->proc().wait_out("restarting on going video streaming\n", 10000));
+    ASSERT_TRUE(board_->wait_for(
+        [&] { return board_->proc().out().find(restart_line, printed) != std::string::npos; }));
     uint64_t before = packets();
     ASSERT_TRUE(wait_packets(before + 30));
     stop();
     std::string out = board_->proc().out();
-    size_t restart = out.find("restarting on going video streaming\n");
+    size_t restart = out.find(restart_line, printed);
     size_t stopped = out.find("video streaming stopped\n", restart);
     EXPECT_NE(stopped, std::string::npos);
     EXPECT_NE(out.find("Opened video capture device /dev/video0", stopped), std::string::npos);
     auto sizes = frame_sizes(stream_);
     ASSERT_FALSE(sizes.empty());
-    EXPECT_EQ(sizes.front(), "1280x720");
+    EXPECT_EQ(sizes.front(), "800x600");
     EXPECT_EQ(sizes.back(), "640x480");
 }
 
@@ -158,9 +159,9 @@ TEST_F(Video, NoSignalAtStartUpThenASignalStartsTheFlow) {
     ASSERT_TRUE(board_->proc().wait_out("video system inited\n", 10000));
     // Streaming is on and the input has been found absent twice, the second
     // time on a source change posted after streaming began.
-    ASSERT_TRUE(board_->peer().wait_event(10000));
+    ASSERT_TRUE(board_->event());
     board_->sim("event");
-    auto again = board_->peer().wait_event(10000);
+    auto again = board_->event();
     ASSERT_TRUE(again);
     EXPECT_NE(again->find(R"("error": "no_signal")"), std::string::npos) << *again;
     board_->sim("signal", {"640x480p60"});
@@ -174,7 +175,7 @@ TEST_F(Video, NoSignalAtStartUpThenASignalStartsTheFlow) {
 // the source sends.
 TEST_F(Video, PictureLargerThanABlockIsRefusedAndTheInputStillReported) {
     start("3840x2160p30");
-    auto event = board_->peer().wait_event(10000);
+    auto event = board_->event();
     ASSERT_TRUE(event);
     EXPECT_NE(
         event->find(R"("ready": false, "error": "out_of_range", "width": 3840, "height":2160)"),
@@ -184,13 +185,13 @@ TEST_F(Video, PictureLargerThanABlockIsRefusedAndTheInputStillReported) {
         "picture of 3840x2160 does not fit a capture buffer of 6220800 bytes, not capturing\n",
         10000));
     // A smaller picture is captured again, and only that one.
-    board_->sim("signal", {"1280x720p60"});
+    board_->sim("signal", {"800x600p60"});
     EXPECT_TRUE(wait_packets(10));
     stop();
-    expect_capture_only_after(board_->proc().out(), "Active width: 1280\n");
+    expect_capture_only_after(board_->proc().out(), "Active width: 800\n");
     auto sizes = frame_sizes(stream_);
     ASSERT_FALSE(sizes.empty());
-    EXPECT_EQ(sizes.front(), "1280x720");
+    EXPECT_EQ(sizes.front(), "800x600");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class VideoStats : public ::testing::Test {
     }
     std::string ask(const std::string &request) {
         EXPECT_TRUE(board_->peer().send(request));
-        auto reply = board_->reply(30000);
+        auto reply = board_->reply();
         return reply ? *reply : "<no reply>";
     }
     std::string stats() { return ask(R"({"action": "get_video_stats", "seq": 50})"); }
@@ -33,16 +33,14 @@ class VideoStats : public ::testing::Test {
         return text.empty() ? -1 : std::atof(text.c_str());
     }
     uint64_t packets() { return board_->peer().video_stats().packets; }
-    bool wait_packets(uint64_t n) {
-        return wait_until([&] { return packets() >= n; }, 20000);
-    }
+    bool wait_packets(uint64_t n) { return board_->wait_packets(n); }
     // Streaming stopped (every packet sent): the device manager's counts,
     // once it has read all, equal the product's, and the product's frames
     // and packets equal the media library's.
     void expect_counts_agree(const std::string &s) {
         long long sent = json_number(s, "packets");
         ASSERT_GT(sent, 0) << s;
-        wait_until([&] { return packets() >= (uint64_t)sent; }, 10000);
+        wait_packets((uint64_t)sent);
         Peer::VideoStats peer = board_->peer().video_stats();
         EXPECT_EQ(sent, (long long)peer.packets) << s;
         EXPECT_EQ(json_number(s, "bytes"), (long long)peer.bytes) << s;
@@ -59,7 +57,7 @@ class VideoStats : public ::testing::Test {
 };
 
 TEST_F(VideoStats, CountersAgreeWithTheDeviceManagerAcrossRestarts) {
-    start();
+    start(still_picture());
     // Past the first periodic IDR.
     ASSERT_TRUE(wait_packets(70));
     std::string s = stats();
@@ -108,7 +106,8 @@ TEST_F(VideoStats, CountersAgreeWithTheDeviceManagerAcrossRestarts) {
 }
 
 // Packets dropped for a reader that fell behind (a small send buffer makes
-// that quick) are counted as dropped and not as sent.
+// that quick, with the moving picture's packets) are counted as dropped and
+// not as sent.
 TEST_F(VideoStats, DroppedPacketsAreCountedApart) {
     BoardOptions options;
     options.env.push_back("TAVRIN_SIM_WMEM_MAX=32768");

@@ -27,8 +27,8 @@ class VideoThreads : public ::testing::Test {
     }
     std::string ask(const std::string &action) {
         ++seq_;
-        auto reply = board_.peer().request(
-            R"({"action": ")" + action + R"(", "seq": )" + std::to_string(seq_) + "}", seq_, 15000);
+        auto reply = board_.request(
+            R"({"action": ")" + action + R"(", "seq": )" + std::to_string(seq_) + "}", seq_);
         return reply ? *reply : "<no reply>";
     }
     // Asks and tells whether the reply is the success reply.
@@ -38,13 +38,10 @@ class VideoThreads : public ::testing::Test {
         return reply == R"({"seq": )" + std::to_string(seq_) + "}";
     }
     uint64_t packets() { return board_.peer().video_stats().packets; }
-    bool streams() {
-        const uint64_t from = packets();
-        return wait_until([&] { return packets() >= from + 10; }, 20000);
-    }
+    bool streams() { return board_.wait_packets(packets() + 10); }
     std::string output() { return board_.proc().out() + board_.proc().err(); }
 
-    Board board_;
+    Board board_{still_picture()};
     int seq_ = 0;
 };
 
@@ -88,9 +85,9 @@ TEST_F(VideoThreads, RestartThatCannotCreateItsThreadIsRetried) {
     ASSERT_EQ(board_.sim("fail", {"pthread_create", "EAGAIN", "2"}).status, 0);
     ++seq_;
     auto reply =
-        board_.peer().request(R"({"action": "set_video_quality_factor", "seq": )" +
-                                  std::to_string(seq_) + R"(, "params": {"quality_factor": 0.5}})",
-                              seq_, 15000);
+        board_.request(R"({"action": "set_video_quality_factor", "seq": )" + std::to_string(seq_) +
+                           R"(, "params": {"quality_factor": 0.5}})",
+                       seq_);
     ASSERT_TRUE(reply);
     EXPECT_TRUE(board_.proc().wait_out("streaming thread started after 2 failures", 20000))
         << output();
