@@ -43,9 +43,7 @@ class Ctrl : public ::testing::Test {
     }
 
     // Waits until the stream is on: packets arrive.
-    bool streaming() {
-        return wait_until([&] { return board_->peer().video_stats().packets >= 5; }, 20000);
-    }
+    bool streaming() { return board_->wait_packets(5); }
 
     std::unique_ptr<Board> board_;
 };

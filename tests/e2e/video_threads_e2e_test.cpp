@@ -139,10 +139,10 @@ TEST_F(VideoThreads, ScreenThreadThatCannotBeCreatedIsLoggedAndTheProcessGoesOn)
               std::string::npos)
         << output();
     ++seq_;
-    auto reply = board_.peer().request(
-        R"({"action": "lv_label_set_text", "seq": )" + std::to_string(seq_) +
-            R"(, "params": {"obj": "ui_Home_Content_Ip", "text": "10.0.0.2"}})",
-        seq_, 15000);
+    auto reply =
+        board_.request(R"({"action": "lv_label_set_text", "seq": )" + std::to_string(seq_) +
+                           R"(, "params": {"obj": "ui_Home_Content_Ip", "text": "10.0.0.2"}})",
+                       seq_);
     EXPECT_EQ(reply.value_or("<no reply>"), R"({"seq": )" + std::to_string(seq_) + "}");
     EXPECT_TRUE(ask_ok("stop_video"));
     EXPECT_TRUE(ask_ok("start_video"));
