@@ -330,8 +330,8 @@ class FaultSweep : public ::testing::Test {
     }
 
     uint64_t packets() { return board_->peer().video_stats().packets; }
-    bool wait_packets(uint64_t n, int timeout_ms = 20000) {
-        return wait_until([&] { return packets() >= n; }, timeout_ms);
+    bool wait_packets(uint64_t n, int stall_ms = Board::kStallMs) {
+        return board_->wait_packets(n, stall_ms);
     }
 
     // The log of a held fault follows the back-off, never the frames. Runs

@@ -43,9 +43,7 @@ class Keyframe : public ::testing::Test {
         return reply ? *reply : "<no reply>";
     }
     uint64_t packets() { return board_->peer().video_stats().packets; }
-    bool wait_packets(uint64_t n) {
-        return wait_until([&] { return packets() >= n; }, 20000);
-    }
+    bool wait_packets(uint64_t n) { return board_->wait_packets(n); }
 
     std::unique_ptr<Board> board_;
     std::string stream_;

@@ -86,7 +86,7 @@ TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
     ASSERT_TRUE(reply);
     ASSERT_EQ(*reply, R"({"seq": 0})");
     const uint64_t restarted = packets();
-    ASSERT_TRUE(wait_until([&] { return packets() >= restarted + 60; }, 20000));
+    ASSERT_TRUE(board.wait_packets(restarted + 60));
 
     // The input's frame count, read beside the flood: asking the board
     // takes a program run, far longer than a request.
@@ -269,7 +269,7 @@ TEST_P(ResourceLimit, GivesItsOutcomeWithoutSpinning) {
         return;
     }
     if (c.outcome == Outcome::Streams) {
-        ASSERT_TRUE(wait_until([&] { return packets() >= 30; }, 30000)) << output();
+        ASSERT_TRUE(board.wait_packets(30)) << output();
         EXPECT_EQ(failures(), 0) << output();
         EXPECT_EQ(board.stop(SIGTERM), 0);
         return;
@@ -325,7 +325,7 @@ TEST(VideoLimits, ProcessPausedAsAWholeIsNotAStalledEncoder) {
     Board board;
     board.start();
     auto packets = [&] { return board.peer().video_stats().packets; };
-    ASSERT_TRUE(wait_until([&] { return packets() >= 30; }, 20000));
+    ASSERT_TRUE(board.wait_packets(30));
     board.proc().signal(SIGSTOP);
     // The pause itself is what is tested: 3.5 s, longer than the watchdog's
     // interval.
@@ -335,7 +335,7 @@ TEST(VideoLimits, ProcessPausedAsAWholeIsNotAStalledEncoder) {
     // Two seconds of frames after the pause: a watchdog that took the pause
     // for a stall restarts the cycle at the first of them.
     const uint64_t resumed = packets();
-    ASSERT_TRUE(wait_until([&] { return packets() >= resumed + 120; }, 30000));
+    ASSERT_TRUE(board.wait_packets(resumed + 120));
     EXPECT_EQ(board.proc().out().find("encoder gave no packet for 3 s"), std::string::npos)
         << board.proc().out();
     EXPECT_EQ(board.stop(SIGTERM), 0);

@@ -100,7 +100,7 @@ TEST_P(LostPacket, DroppedUpToAKeyframeAskedForOncePerStep) {
     ASSERT_EQ(ask(std::string(R"({"action": "set_video_refresh", "params": {"mode": ")") +
                   GetParam().mode + R"("}})"),
               R"({"seq": 1})");
-    ASSERT_TRUE(wait_until([&] { return packets() >= 30; }, 20000));
+    ASSERT_TRUE(board_->wait_packets(30));
 
     // Only keyframes are tried while the fault holds, each after a pause;
     // it holds until the pause has reached its longest (the sixth line).
@@ -121,7 +121,7 @@ TEST_P(LostPacket, DroppedUpToAKeyframeAskedForOncePerStep) {
     EXPECT_LE(lost, lines + 1 + frames / 60) << lost << " lost in " << frames << " frames";
 
     const uint64_t resumed_from = packets();
-    ASSERT_TRUE(wait_until([&] { return packets() >= resumed_from + 30; }, 20000))
+    ASSERT_TRUE(board_->wait_packets(resumed_from + 30))
         << "the stream did not resume\n"
         << board_->proc().out();
     EXPECT_NE(board_->proc().out().find("video stream resumed on a keyframe after "),

@@ -51,9 +51,7 @@ class Refresh : public ::testing::Test {
         return json_member(ask(R"({"action": "get_video_stats", "seq": 99})"), "refresh");
     }
     uint64_t packets() { return board_->peer().video_stats().packets; }
-    bool wait_packets(uint64_t n) {
-        return wait_until([&] { return packets() >= n; }, 30000);
-    }
+    bool wait_packets(uint64_t n) { return board_->wait_packets(n); }
     // Stops streaming and waits until the device manager has every packet
     // sent: the number of packets received before the next start.
     uint64_t stop_and_drain(int seq) {
