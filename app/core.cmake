@@ -14,6 +14,7 @@ add_library(tavrin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/unix_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_capture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_colour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_detect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_keyframe.cpp

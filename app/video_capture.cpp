@@ -18,6 +18,7 @@
 #include "log_throttle.h"
 #include "media_log.h"
 #include "retry_pacer.h"
+#include "video_colour.h"
 #include "video_internal.h"
 #include "video_pool.h"
 #include "video_stats.h"
@@ -125,7 +126,13 @@ static int set_format(CaptureCycle *cycle) {
     fmt.fmt.pix_mp.height = (uint32_t)cycle->height;
     fmt.fmt.pix_mp.pixelformat = V4L2_PIX_FMT_YUYV;
     fmt.fmt.pix_mp.field = V4L2_FIELD_ANY;
-    return ioctl(cycle->fd, VIDIOC_S_FMT, &fmt);
+    int rc = ioctl(cycle->fd, VIDIOC_S_FMT, &fmt);
+    if (rc == 0) {
+        // The driver gives back the format it set, with the colorimetry of
+        // what it will capture.
+        colour_capture_format(&fmt.fmt.pix_mp);
+    }
+    return rc;
 }
 
 static void init_buffer(struct v4l2_buffer *buf, struct v4l2_plane *plane, int index) {
@@ -268,6 +275,12 @@ static bool encoder_stalled(StallWatch *watch, uint64_t refused_us) {
            (watch->frames_waiting >= STALL_MIN_FRAMES || watch->refused_us >= STALL_MIN_BLOCKED_US);
 }
 
+// The gamut every frame of the cycle is marked with.
+static COLOR_GAMUT_E cycle_gamut(void) {
+    Colorimetry c;
+    return colour_capture(&c) ? colorimetry_gamut(c) : COLOR_GAMUT_BT601;
+}
+
 // Waits for captured frames and hands each to the encoder until streaming
 // stops, the capture fails or the encoder stalls. `*streamed` is set once
 // the encoder gave a packet in this cycle.
@@ -280,6 +293,7 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
     frame.stVFrame.u32VirHeight = (uint32_t)((cycle->height + 1) & ~1);
     frame.stVFrame.enPixelFormat = RK_FMT_YUV422_YUYV;
     frame.stVFrame.enCompressMode = COMPRESS_MODE_NONE;
+    frame.stVFrame.enColorGamut = cycle_gamut();
 
     struct v4l2_buffer buf;
     struct v4l2_plane plane;

@@ -17,6 +17,7 @@
 #include "retry_pacer.h"
 #include "threads.h"
 #include "unix_socket.h"
+#include "video_colour.h"
 #include "video_internal.h"
 #include "video_keyframe.h"
 #include "video_pool.h"
@@ -137,6 +138,7 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
     }
     channel_created = true;
     refresh_apply(VENC_CHANNEL, refresh, height);
+    colour_apply(VENC_CHANNEL);
     VENC_RECV_PIC_PARAM_S recv_param;
     memset(&recv_param, 0, sizeof(recv_param));
     recv_param.s32RecvPicNum = -1;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "colour.h"
 #include "process.h"
 #include "stripe.h"
 
@@ -124,6 +125,57 @@ std::vector<std::string> encoder_settings(const std::string &path) {
             data.substr(at, end == std::string::npos ? std::string::npos : end - at));
     }
     return settings;
+}
+
+std::vector<uint8_t> last_picture_rgb(const std::string &path, int width, int height) {
+    const std::string raw = path + ".rgb";
+    // The scaler's default conversion is itself off by up to two codes;
+    // accurately rounded it is off by less than one.
+    run_command({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", path, "-fps_mode", "passthrough",
+                 "-sws_flags", "accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt",
+                 "rgb24", raw});
+    const std::string data = read_file(raw);
+    std::remove(raw.c_str());
+    const size_t frame = (size_t)width * height * 3;
+    if (frame == 0 || data.size() < frame) {
+        return {};
+    }
+    const size_t last = (data.size() / frame - 1) * frame;
+    return std::vector<uint8_t>(data.begin() + (long)last, data.begin() + (long)(last + frame));
+}
+
+ChartError colour_chart_error(const std::vector<uint8_t> &rgb, int width, int height) {
+    // Chroma subsampling and the codec's blocks blur neighbouring patches
+    // together at their edges.
+    constexpr int inset = 6;
+    ChartError error;
+    if (rgb.size() < (size_t)width * height * 3) {
+        error.worst = 255;
+        error.where = "no picture";
+        return error;
+    }
+    for (const tavrin_sim::ColourPatch &p : tavrin_sim::colour_chart(width, height)) {
+        double sum[3] = {0, 0, 0};
+        int n = 0;
+        for (int y = p.y + inset; y < p.y + p.height - inset; ++y) {
+            for (int x = p.x + inset; x < p.x + p.width - inset; ++x) {
+                for (int k = 0; k < 3; ++k) {
+                    sum[k] += rgb[((size_t)y * width + x) * 3 + k];
+                }
+                ++n;
+            }
+        }
+        const uint8_t source[3] = {p.r, p.g, p.b};
+        for (int k = 0; k < 3 && n > 0; ++k) {
+            const double d =
+                sum[k] / n > source[k] ? sum[k] / n - source[k] : source[k] - sum[k] / n;
+            if (d > error.worst) {
+                error.worst = d;
+                error.where = p.name + " " + "RGB"[k];
+            }
+        }
+    }
+    return error;
 }
 
 DecodeReport decode_report(const std::string &path) {

@@ -50,6 +50,18 @@ struct DecodeReport {
 };
 DecodeReport decode_report(const std::string &path);
 
+// The last picture of a recorded H.264 stream as RGB (width x height x 3),
+// as ffmpeg converts it honouring the stream's VUI (limited-range BT.601
+// where it says nothing), rounded accurately; empty if none decodes.
+std::vector<uint8_t> last_picture_rgb(const std::string &path, int width, int height);
+// The largest difference, per channel, of a colour-chart patch's mean
+// colour (its edges left out) from the RGB it was made of, and where.
+struct ChartError {
+    double worst = 0;
+    std::string where;
+};
+ChartError colour_chart_error(const std::vector<uint8_t> &rgb, int width, int height);
+
 // The attempts a run of failures makes within `seconds` when each waits the
 // product's back-off: its first, then one at the end of each pause, the
 // pauses doubling from 100 ms to 2 s (about log2 of the time over 100 ms up
