@@ -6,6 +6,7 @@ add_library(tavrin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ctrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ctrl_device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ctrl_lvgl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ctrl_snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ctrl_video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_rate.cpp
@@ -19,6 +20,7 @@ add_library(tavrin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/video_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_keyframe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_refresh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_stats.cpp)
 target_include_directories(tavrin_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -148,6 +148,8 @@ void handle_ctrl_packet(char *buf, int len) {
         handle_set_video_refresh(seq, buf, len);
     } else if (strcmp(action, "get_video_stats") == 0) {
         handle_get_video_stats(seq);
+    } else if (strcmp(action, "snapshot") == 0) {
+        handle_snapshot(seq, buf, len);
     } else if (strncmp(action, "lv_", 3) == 0) {
         handle_lvgl_call(seq, action, buf, len);
     } else if (strcmp(action, "ui_set_text") == 0) {

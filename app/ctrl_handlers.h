@@ -8,6 +8,7 @@ void handle_request_keyframe(int seq);
 void handle_set_video_quality_factor(int seq, const char *buf, int len);
 void handle_set_video_refresh(int seq, const char *buf, int len);
 void handle_get_video_stats(int seq);
+void handle_snapshot(int seq, const char *buf, int len);
 void handle_ui_set_text(int seq, const char *buf, int len);
 void handle_set_edid(int seq, const char *buf, int len);
 void handle_get_edid(int seq);

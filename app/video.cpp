@@ -22,6 +22,7 @@
 #include "threads.h"
 #include "video_internal.h"
 #include "video_pool.h"
+#include "video_snapshot.h"
 #include "video_stats.h"
 
 static const char VIDEO_SOCKET_PATH[] = "/var/run/tavrin_video.sock";
@@ -212,13 +213,23 @@ void video_reinit_media(void) {
     }
 }
 
+// Streaming asked for by start and not stopped since; unlike streaming_flag,
+// it stays set through a restart.
+static std::atomic<bool> streaming_wanted{false};
+
+bool video_streaming_wanted(void) {
+    return streaming_wanted;
+}
+
 int video_start_streaming(void) {
     std::lock_guard<std::mutex> lock(streaming_mutex);
+    streaming_wanted = true;
     return start_streaming_locked();
 }
 
 void video_stop_streaming(void) {
     std::lock_guard<std::mutex> lock(streaming_mutex);
+    streaming_wanted = false;
     // Stopped: a start that failed is no longer owed.
     start_owed = false;
     stop_streaming_locked();
@@ -277,6 +288,7 @@ void video_set_quality_factor(float factor) {
 }
 
 void video_shutdown(void) {
+    snapshot_shutdown();
     {
         // should_exit is set under the lock that start takes, so no start can
         // slip in after the stop below, with the pool about to be destroyed.

@@ -21,6 +21,7 @@
 #include "video_colour.h"
 #include "video_internal.h"
 #include "video_pool.h"
+#include "video_snapshot.h"
 #include "video_stats.h"
 
 static const char CAPTURE_DEVICE_PATH[] = "/dev/video0";
@@ -337,6 +338,7 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
         frame.stVFrame.u64PTS = monotonic_us();
         bool taken = send_frame(&frame);
         uint64_t refused_us = taken ? 0 : monotonic_us() - frame.stVFrame.u64PTS;
+        snapshot_offer_frame(&frame, buf.sequence);
         frame_counter++;
 
         if (ioctl(cycle->fd, VIDIOC_QBUF, &buf) < 0) {
@@ -368,6 +370,7 @@ static void teardown(CaptureCycle *cycle) {
         video_stats_failure();
     }
     venc_stop();
+    snapshot_cycle_end();
     release_blocks(cycle);
     close(cycle->fd);
 }

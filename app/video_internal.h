@@ -21,6 +21,9 @@ extern std::atomic<float> quality_factor;
 extern std::atomic<bool> streaming_flag;
 extern std::atomic<bool> should_exit;
 
+// Streaming started and not stopped since, also while it restarts.
+bool video_streaming_wanted(void);
+
 // Prints `line`, stops and starts streaming, if streaming is on; as one step
 // with respect to start and stop.
 void video_restart_streaming(const char *line);
