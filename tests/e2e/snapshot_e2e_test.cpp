@@ -2,6 +2,7 @@
 // an undisturbed H.264 stream; every request answered once, with the
 // picture or an error, and never a half-written file at the path.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -316,6 +317,33 @@ TEST_F(Snapshot, SourceChangesRefreshChangesAndAFloodBreakNothing) {
     EXPECT_EQ(json_number(reply, "width"), kWidth) << reply;
     EXPECT_EQ(read_jpeg(jpeg_).width, kWidth);
     EXPECT_TRUE(board_->proc().running());
+}
+
+// tavrinctl's #snapshot: the request, its reply, the picture copied.
+TEST(SnapshotTool, TavrinctlTakesAndCopiesThePicture) {
+    BoardOptions options = still_picture();
+    options.listen = false;
+    Board board(options);
+    const std::string script = board.root() + "/script";
+    const std::string copy = board.root() + "/copy.jpg";
+    {
+        FILE *f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "#wait-event\n#snapshot 60 %s\n", copy.c_str());
+        std::fclose(f);
+    }
+    Process ctl({"/bin/sh", "-c",
+                 "exec " + bin_path("tavrinctl") + " --root " + board.root() + " --quiet-video < " +
+                     script},
+                board.root());
+    ASSERT_TRUE(wait_until([&] { return exists(board.root() + "/var/run/tavrin_ctrl.sock"); }));
+    board.start(false);
+    ASSERT_TRUE(ctl.wait_out("# snapshot saved to " + copy, Board::kStallMs))
+        << ctl.out() << ctl.err();
+    EXPECT_NE(ctl.out().find("\"path\": \"/var/run/tavrin_snapshot.jpg\""), std::string::npos);
+    EXPECT_EQ(read_file(copy), read_file(board.root() + "/var/run/tavrin_snapshot.jpg"));
+    EXPECT_EQ(read_jpeg(copy).width, kWidth);
+    ctl.signal(SIGTERM);
 }
 
 }  // namespace

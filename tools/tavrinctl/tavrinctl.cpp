@@ -4,6 +4,10 @@
 // receives, one per line. Script lines:
 //   #sleep MS      pause (packets that arrive meanwhile are still printed)
 //   #wait-event    wait for the next event (up to --timeout-ms)
+//   #snapshot [QUALITY] [FILE]
+//                  take a still picture (the snapshot action, quality 1..99
+//                  or the product's default), wait for its reply (up to
+//                  --timeout-ms) and copy the picture to FILE
 //   # anything     a comment
 // At the end of standard input it keeps going until the product closes the
 // control connection, or until SIGINT or SIGTERM.
@@ -73,7 +77,7 @@ using Clock = std::chrono::steady_clock;
 class Session {
    public:
     Session(Peer &peer, const Options &o)
-        : peer_(peer), event_timeout_ms_(o.timeout_ms >= 0 ? o.timeout_ms : 10000) {}
+        : peer_(peer), root_(o.root), event_timeout_ms_(o.timeout_ms >= 0 ? o.timeout_ms : 10000) {}
 
     // Returns when the product has closed the control connection or a stop
     // signal came.
@@ -97,7 +101,7 @@ class Session {
     }
 
    private:
-    enum class Waiting { none, sleep, event };
+    enum class Waiting { none, sleep, event, reply };
 
     // Prints what came in; false at the end of the connection.
     bool receive() {
@@ -106,8 +110,67 @@ class Session {
             if (waiting_ == Waiting::event && is_event(*packet)) {
                 waiting_ = Waiting::none;
             }
+            if (waiting_ == Waiting::reply && packet_seq(*packet) == awaited_seq_) {
+                waiting_ = Waiting::none;
+                save_snapshot(*packet);
+            }
         }
         return !peer_.ctrl_closed();
+    }
+
+    // `#snapshot [QUALITY] [FILE]`: the request, and what to do with its reply.
+    void request_snapshot(const std::string &args) {
+        char first[256] = "", second[4096] = "";
+        const int n = std::sscanf(args.c_str(), "%255s %4095s", first, second);
+        std::string params;
+        snapshot_file_.clear();
+        if (n >= 1 && first[0] >= '0' && first[0] <= '9') {
+            params = std::string(R"(, "params": {"quality": )") + first + "}";
+            if (n == 2) {
+                snapshot_file_ = second;
+            }
+        } else if (n >= 1) {
+            snapshot_file_ = first;
+        }
+        awaited_seq_ = next_seq_++;
+        const std::string request =
+            R"({"action": "snapshot", "seq": )" + std::to_string(awaited_seq_) + params + "}";
+        if (!peer_.send(request)) {
+            std::fprintf(stderr, "tavrinctl: cannot send: %s\n", request.c_str());
+            return;
+        }
+        waiting_ = Waiting::reply;
+        until_ = Clock::now() + std::chrono::milliseconds(event_timeout_ms_);
+    }
+
+    // The board's picture (under the root on a simulated board) copied.
+    void save_snapshot(const std::string &reply) {
+        const std::string key = "\"path\": \"";
+        const size_t at = reply.find(key);
+        if (snapshot_file_.empty() || at == std::string::npos) {
+            return;
+        }
+        const size_t begin = at + key.size();
+        const std::string path = root_ + reply.substr(begin, reply.find('"', begin) - begin);
+        FILE *in = std::fopen(path.c_str(), "rb");
+        FILE *out = in != nullptr ? std::fopen(snapshot_file_.c_str(), "wb") : nullptr;
+        bool ok = in != nullptr && out != nullptr;
+        char buf[65536];
+        for (size_t n; ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0;) {
+            ok = std::fwrite(buf, 1, n, out) == n;
+        }
+        if (out != nullptr && std::fclose(out) != 0) {
+            ok = false;
+        }
+        if (in != nullptr) {
+            std::fclose(in);
+        }
+        if (!ok) {
+            std::fprintf(stderr, "tavrinctl: cannot copy %s to %s: %s\n", path.c_str(),
+                         snapshot_file_.c_str(), std::strerror(errno));
+            return;
+        }
+        print_line("# snapshot saved to " + snapshot_file_);
     }
 
     void read_stdin() {
@@ -136,6 +199,10 @@ class Session {
             if (waiting_ == Waiting::event) {
                 std::fprintf(stderr, "tavrinctl: no event within %d ms\n", event_timeout_ms_);
             }
+            if (waiting_ == Waiting::reply) {
+                std::fprintf(stderr, "tavrinctl: no snapshot reply within %d ms\n",
+                             event_timeout_ms_);
+            }
             waiting_ = Waiting::none;
         }
         while (waiting_ == Waiting::none && !lines_.empty()) {
@@ -159,6 +226,8 @@ class Session {
             int ms = std::atoi(line.c_str() + 6);
             waiting_ = Waiting::sleep;
             until_ = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
+        } else if (line == "#snapshot" || line.rfind("#snapshot ", 0) == 0) {
+            request_snapshot(line.substr(9));
         } else if (line == "#wait-event") {
             waiting_ = Waiting::event;
             until_ = Clock::now() + std::chrono::milliseconds(event_timeout_ms_);
@@ -180,7 +249,13 @@ class Session {
     }
 
     Peer &peer_;
+    std::string root_;
     int event_timeout_ms_;
+    // The snapshot asked for: its seq (numbers of its own, far from a
+    // script's) and where its picture goes.
+    int next_seq_ = 1000000;
+    int awaited_seq_ = -1;
+    std::string snapshot_file_;
     bool stdin_open_ = true;
     std::string partial_;
     std::deque<std::string> lines_;
