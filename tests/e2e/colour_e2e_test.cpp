@@ -29,8 +29,9 @@ struct Case {
 class Colour : public ::testing::Test {
    protected:
     void SetUp() override {
-        board_ = std::make_unique<Board>();
-        ASSERT_EQ(board_->sim("picture", {"colours"}).status, 0);
+        BoardOptions options;
+        options.picture = "colours";
+        board_ = std::make_unique<Board>(options);
         board_->peer().on_video_data([this](uint64_t n, const char *data, size_t len, bool) {
             if (holds_idr(data, len)) {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -51,7 +52,7 @@ class Colour : public ::testing::Test {
         return 0;
     }
     std::string ask(const std::string &request, int seq) {
-        auto reply = board_->peer().request(request, seq, 30000);
+        auto reply = board_->request(request, seq);
         return reply ? *reply : "<no reply>";
     }
     std::string stats() { return ask(R"({"action": "get_video_stats", "seq": 7})", 7); }
@@ -78,14 +79,11 @@ TEST_F(Colour, EachColorimetryDecodesToTheChartsColours) {
         // format again and reads what the capture now reports.
         ASSERT_EQ(board_->sim("colorimetry", {c.colorimetry}).status, 0);
         std::string s;
-        EXPECT_TRUE(wait_until(
-            [&] {
-                s = stats();
-                return json_member(s, "matrix") == c.matrix && json_member(s, "range") == c.range &&
-                       json_member(s, "colorspace") == c.colorspace;
-            },
-            20000))
-            << s;
+        EXPECT_TRUE(board_->wait_for([&] {
+            s = stats();
+            return json_member(s, "matrix") == c.matrix && json_member(s, "range") == c.range &&
+                   json_member(s, "colorspace") == c.colorspace;
+        })) << s;
         EXPECT_EQ(json_member(s, "transfer"), c.transfer);
         // From a keyframe of the new sequence on (the product may space
         // the keyframes it is asked for).
@@ -94,8 +92,8 @@ TEST_F(Colour, EachColorimetryDecodesToTheChartsColours) {
         const uint64_t from = packets();
         ASSERT_EQ(ask(R"({"action": "request_keyframe", "seq": 8})", 8), R"({"seq": 8})");
         uint64_t idr = 0;
-        ASSERT_TRUE(wait_until([&] { return (idr = idr_after(from)) != 0; }, 30000));
-        ASSERT_TRUE(wait_until([&] { return packets() >= idr + kPictures; }, 30000));
+        ASSERT_TRUE(board_->wait_for([&] { return (idr = idr_after(from)) != 0; }));
+        ASSERT_TRUE(board_->wait_packets(idr + kPictures));
         // Closed, so that no packet is half written when it is decoded.
         board_->peer().start_video_recording("/dev/null");
         const ChartError error =
