@@ -703,9 +703,10 @@ TEST_F(LiveView, HungPageCostsThePlayingOneNothingAndIsClosedAtItsCap) {
 }
 
 // The health window: the product's figures (get_video_stats) with the plot
-// of packet sizes and its keyframes; the refresh mode changed through its
-// selector shows as the product reports it; the simulated picture likewise,
-// as the simulator reports it.
+// of packet sizes and its keyframes and the capture's colorimetry; the
+// refresh mode changed through its selector shows as the product reports
+// it; the simulated picture likewise, as the simulator reports it; the
+// snapshot button shows the still picture the product took.
 TEST_F(LiveView, HealthWindowShowsTheProductsFiguresAndItsSelectorsTheCurrentValues) {
     ASSERT_NO_FATAL_FAILURE(start("640x480p60"));
     open_page("test=health");
@@ -719,6 +720,8 @@ TEST_F(LiveView, HealthWindowShowsTheProductsFiguresAndItsSelectorsTheCurrentVal
     EXPECT_EQ(h.texts["picture"], "bars");
     EXPECT_EQ(h.texts["input"], "640x480p60");
     EXPECT_NE(h.texts["shown_kbps"], "-");
+    // 480 lines: the receiver's SD coding.
+    EXPECT_EQ(h.texts["colour"], "bt601 limited");
     ASSERT_TRUE(wait_until([&] { return !reports("refresh").empty(); }, 60000))
         << failure_context();
     EXPECT_EQ(reports("refresh").front().texts["shown"], "rolling") << failure_context();
@@ -730,6 +733,13 @@ TEST_F(LiveView, HealthWindowShowsTheProductsFiguresAndItsSelectorsTheCurrentVal
         EXPECT_EQ(p.num("status"), 0);
         EXPECT_EQ(p.texts["shown"], "still");
     }
+    ASSERT_TRUE(wait_until([&] { return !reports("snapshot").empty(); }, 30000))
+        << failure_context();
+    Report s = reports("snapshot").front();
+    EXPECT_EQ(s.num("width"), 640);
+    EXPECT_EQ(s.num("height"), 480);
+    EXPECT_GT(s.num("bytes"), 1000);
+    EXPECT_GE(s.num("sequence"), 0);
 }
 
 // Decoding errors one after the other: one keyframe asked for at once and

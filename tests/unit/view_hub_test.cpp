@@ -191,3 +191,26 @@ TEST(ViewEscape, CutAtTheLimitAndMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only a snapshot reply naming the product's picture file sends a picture
+// to the pages: not an error, not another path, not another packet.
+TEST(ViewMessages, SnapshotRepliesNameThePictureToSend) {
+    EXPECT_EQ(view::snapshot_path(R"({"seq": 3, "path": "/var/run/tavrin_snapshot.jpg", )"
+                                  R"("width": 640, "height": 480, "bytes": 9000, "sequence": 7})"),
+              std::optional<std::string>("/var/run/tavrin_snapshot.jpg"));
+    for (
+        const char *packet : {
+            R"({"seq": 3, "error": "snapshot failed", "errno": 28, "path": "/var/run/tavrin_snapshot.jpg"})",
+            R"({"seq": 3, "path": "/etc/shadow"})",
+            R"({"seq": 3, "path": "/var/run/tavrin_snapshot.jpg/../../etc/shadow"})",
+            R"({"event": "video_input_state", "path": "/var/run/tavrin_snapshot.jpg"})",
+            R"({"seq": 3, "path": 5, "note": "/var/run/tavrin_snapshot.jpg"})",
+            R"(not json /var/run/tavrin_snapshot.jpg)",
+        }) {
+        EXPECT_FALSE(view::snapshot_path(packet).has_value()) << packet;
+    }
+}
+
+}  // namespace

@@ -55,7 +55,7 @@ bool starts_with_sps(const char *p, std::size_t len) {
 }  // namespace
 
 DeviceLink::DeviceLink(const std::string &root, const std::string &recording, Hub &hub)
-    : peer_(root), hub_(hub) {
+    : root_(root), peer_(root), hub_(hub) {
     if (!recording.empty()) {
         peer_.start_video_recording(recording);
     }
@@ -118,6 +118,29 @@ void DeviceLink::flush_outbox() {
     }
 }
 
+void DeviceLink::send_snapshot(const std::string &path) {
+    // The board's file, under the root (as its sockets are); read whole, up
+    // to a size no picture of a capture reaches.
+    constexpr std::size_t kMaxPicture = 32 * 1024 * 1024;
+    FILE *f = std::fopen((root_ + path).c_str(), "rb");
+    if (f == nullptr) {
+        hub_.broadcast_text(note_message("cannot read the still picture " + path));
+        return;
+    }
+    std::string bytes;
+    char buf[65536];
+    for (std::size_t n;
+         bytes.size() <= kMaxPicture && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
+        bytes.append(buf, n);
+    }
+    std::fclose(f);
+    if (bytes.size() > kMaxPicture) {
+        hub_.broadcast_text(note_message("still picture too large to show: " + path));
+        return;
+    }
+    hub_.broadcast_binary(snapshot_header(), bytes);
+}
+
 void DeviceLink::request_keyframe() {
     // Numbers of our own, far from the ones a person types.
     (void)send("{\"action\": \"request_keyframe\", \"seq\": " +
@@ -173,6 +196,9 @@ void DeviceLink::run() {
                     hub_.broadcast_kept_text(ctrl_message(*packet));
                 } else {
                     hub_.broadcast_text(ctrl_message(*packet));
+                }
+                if (auto path = snapshot_path(*packet)) {
+                    send_snapshot(*path);
                 }
             }
             if (peer_.ctrl_closed()) {

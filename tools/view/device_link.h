@@ -43,6 +43,10 @@ class DeviceLink {
     // Sends what waits in the outbox as far as the socket takes it.
     void flush_outbox();
 
+    // Sends the still picture a snapshot reply names to the sessions.
+    void send_snapshot(const std::string &path);
+
+    std::string root_;
     Peer peer_;
     Hub &hub_;
     int wake_fd_ = -1;

@@ -217,6 +217,17 @@ void Hub::broadcast_screen(const std::string &header, const std::string &picture
     wake();
 }
 
+void Hub::broadcast_binary(const std::string &header, const std::string &data) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Message m = make(header, data.data(), data.size(), true);
+        for (auto &[id, s] : sessions_) {
+            push(id, s, m);
+        }
+    }
+    wake();
+}
+
 std::optional<Message> Hub::next(SessionId id) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = sessions_.find(id);

@@ -24,8 +24,9 @@
 namespace view {
 
 // First byte of a binary message: what follows.
-inline constexpr char kVideoKind = 1;   // a video packet
-inline constexpr char kScreenKind = 2;  // the mirrored screen
+inline constexpr char kVideoKind = 1;     // a video packet
+inline constexpr char kScreenKind = 2;    // the mirrored screen
+inline constexpr char kSnapshotKind = 3;  // a still picture the product took
 
 struct Message {
     std::string bytes;  // starts after `prefix` bytes of room for the server's framing
@@ -73,6 +74,8 @@ class Hub {
     void broadcast_video(const std::string &header, const char *data, std::size_t len, bool key);
     // The mirrored screen; kept and sent to every session that opens later.
     void broadcast_screen(const std::string &header, const std::string &picture);
+    // Any other binary message, for the sessions open now.
+    void broadcast_binary(const std::string &header, const std::string &data);
 
     // The next message for a session, in order; nothing when its queue is
     // empty. The bytes are moved out.

@@ -48,6 +48,26 @@ std::string screen_header() {
     return h;
 }
 
+std::string snapshot_header() {
+    std::string h(8, '\0');
+    h[0] = kSnapshotKind;
+    return h;
+}
+
+std::optional<std::string> snapshot_path(const std::string &packet) {
+    if (packet.find(kSnapshotPath) == std::string::npos) {
+        return std::nullopt;
+    }
+    rapidjson::Document doc;
+    doc.Parse(packet.data(), packet.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("path") ||
+        !doc["path"].IsString() || !doc.HasMember("seq") || doc.HasMember("error") ||
+        std::string(doc["path"].GetString()) != kSnapshotPath) {
+        return std::nullopt;
+    }
+    return std::string(kSnapshotPath);
+}
+
 std::string hello_message(bool simulator, double realtime_minus_monotonic_ms) {
     return object("hello", [&](Writer &w) {
         w.Key("simulator");

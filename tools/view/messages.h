@@ -4,8 +4,10 @@
 // "clock", "sim", "board", "note"), and binary messages whose first byte says what
 // follows: a video packet (a 24-byte header: kind, 7 bytes of padding, the
 // packet's number and the time it arrived, both little-endian doubles, the
-// time in milliseconds of CLOCK_MONOTONIC; then the packet) or the mirrored
-// screen (kind, 7 bytes of padding, a PNG picture).
+// time in milliseconds of CLOCK_MONOTONIC; then the packet), the mirrored
+// screen (kind, 7 bytes of padding, a PNG picture) or a still picture the
+// product took (kind, 7 bytes of padding, the JPEG file, sent after the
+// snapshot reply that names it).
 //
 // From the page: JSON texts with a "type": "request" (`text`, sent to the
 // product as it is), "sim" (`command`, `args`), "clock" (`page`, echoed
@@ -21,6 +23,11 @@ namespace view {
 
 std::string video_header(std::uint64_t number, double arrived_ms);
 std::string screen_header();
+std::string snapshot_header();
+// The still picture a control packet names: the path of a snapshot reply,
+// when it is the product's picture file; else nothing.
+std::optional<std::string> snapshot_path(const std::string &packet);
+inline constexpr char kSnapshotPath[] = "/var/run/tavrin_snapshot.jpg";
 
 // `realtime_minus_monotonic_ms`: see device_link.h.
 std::string hello_message(bool simulator, double realtime_minus_monotonic_ms);

@@ -259,15 +259,20 @@ function healthFigures() {
   const now = performance.now();
   const p = health.product;
   if (p && now - health.productAt < 3000) {
+    const c = p.colorimetry;
     return {source: 'product', kbps: p.kbps, fps: p.fps, pps: p.packets_per_second,
             drops: p.packets_dropped + (p.packets_lost || 0) + health.gaps, keys: p.keyframes,
-            encode: p.encode_ms_median.toFixed(1) + ' / ' + p.encode_ms_p95.toFixed(1)};
+            encode: p.encode_ms_median.toFixed(1) + ' / ' + p.encode_ms_p95.toFixed(1),
+            colour: c && c.matrix ? c.matrix + ' ' + c.range : 'n/a',
+            colourDetail: c && c.matrix ? 'colorspace ' + c.colorspace + ', matrix ' + c.matrix +
+                ', ' + c.range + ' range, transfer ' + c.transfer : ''};
   }
   const last = health.packets.filter(q => now - q.at < 1000);
   const bytes = last.reduce((sum, q) => sum + q.size, 0);
   return {source: 'page', kbps: bytes * 8 / 1000, fps: video.shownAt.length, pps: last.length,
           drops: health.gaps + health.errors,
-          keys: health.packets.filter(q => q.key).length, encode: 'n/a'};
+          keys: health.packets.filter(q => q.key).length, encode: 'n/a', colour: 'n/a',
+          colourDetail: ''};
 }
 
 function showHealth() {
@@ -280,6 +285,8 @@ function showHealth() {
   $('h-drops').textContent = f.drops;
   $('h-encode').textContent = f.encode;
   $('h-keys').textContent = f.keys;
+  $('h-colour').textContent = f.colour;
+  if (f.colourDetail) $('h-colour').title = f.colourDetail;
   drawPlot();
 }
 
@@ -298,6 +305,28 @@ function drawPlot() {
     g.fillStyle = q.key ? '#e0504a' : '#5fa8d3';
     g.fillRect(x, h - y, q.key ? 2 : 1, y);
   }
+}
+
+// ---------------------------------------------------------------- snapshot
+
+// The still picture comes after the reply that names it.
+const snapshot = {url: null, reply: null, shown: 0};
+
+function onSnapshot(buffer) {
+  const jpeg = new Uint8Array(buffer, 8);
+  if (snapshot.url) URL.revokeObjectURL(snapshot.url);
+  snapshot.url = URL.createObjectURL(new Blob([jpeg], {type: 'image/jpeg'}));
+  const img = $('snapshot');
+  img.onload = () => {
+    snapshot.shown++;
+    report({kind: 'snapshot', width: img.naturalWidth, height: img.naturalHeight,
+            bytes: jpeg.length, sequence: snapshot.reply ? snapshot.reply.sequence : null});
+  };
+  img.src = snapshot.url;
+  img.hidden = false;
+  const r = snapshot.reply;
+  $('snapshot-info').textContent = r ? r.width + 'x' + r.height + ', frame ' + r.sequence + ', ' +
+      Math.round(r.bytes / 1024) + ' KiB' : '';
 }
 
 // ---------------------------------------------------------------- mirror
@@ -367,6 +396,9 @@ function onText(text) {
       $('mode-now').textContent = d.ready ? d.width + 'x' + d.height + ' at ' +
           Number(d.frame_per_second).toFixed(2) + ' fps' : (d.error || 'no input');
     }
+    if (packet && typeof packet.path === 'string' && typeof packet.sequence === 'number') {
+      snapshot.reply = packet;
+    }
     if (packet && typeof packet.seq === 'number' && refreshAsked.has(packet.seq)) {
       refreshAsked.delete(packet.seq);
       if (!packet.error) pollStats();
@@ -432,6 +464,7 @@ function connect() {
     const kind = new Uint8Array(e.data, 0, 1)[0];
     if (kind === 1) onPacket(e.data);
     else if (kind === 2) onScreen(e.data);
+    else if (kind === 3) onSnapshot(e.data);
   };
   ws.onclose = e => {
     $('link').className = 'state off';
@@ -509,10 +542,12 @@ async function healthTest() {
            video.frames > 0)) {
     await sleep(100);
   }
+  showHealth();
   const f = healthFigures();
   report({kind: 'health', source: f.source, kbps: f.kbps, fps: f.fps,
           keys_plotted: health.packets.filter(q => q.key).length, points: health.packets.length,
           shown_kbps: $('h-kbps').textContent, refresh: $('refresh-now').textContent,
+          colour: $('h-colour').textContent,
           picture: $('picture-now').textContent, input: $('sim-input-now').textContent});
   const mode = 'rolling';
   $('refresh').value = mode;
@@ -521,6 +556,8 @@ async function healthTest() {
   report({kind: 'refresh', shown: $('refresh-now').textContent});
   $('picture').value = 'still';
   $('picture').dispatchEvent(new Event('change'));
+  // A still picture through the button: reported when the page shows it.
+  $('snapshot-take').click();
 }
 
 // Decoding errors one after the other: the page asks for one keyframe a
@@ -572,6 +609,7 @@ $('refresh').onchange = () => {
   request({action: 'set_video_refresh', params: {mode: $('refresh').value}});
 };
 $('set-edid').onclick = () => simCommand('edid', [Number($('edid-blocks').value)]);
+$('snapshot-take').onclick = () => request({action: 'snapshot'});
 $('source-event').onclick = () => simCommand('event', []);
 setInterval(showStats, 500);
 setInterval(() => { pollStats(); showHealth(); }, 1000);
