@@ -333,8 +333,9 @@ TEST(SnapshotTool, TavrinctlTakesAndCopiesThePicture) {
         std::fclose(f);
     }
     Process ctl({"/bin/sh", "-c",
-                 "exec " + bin_path("tavrinctl") + " --root " + board.root() + " --quiet-video < " +
-                     script},
+                 // A peer of the product: this tree's, whichever product runs.
+                 "exec " + std::string(TAVRIN_BIN_DIR) + "/tavrinctl --root " + board.root() +
+                     " --quiet-video < " + script},
                 board.root());
     ASSERT_TRUE(wait_until([&] { return exists(board.root() + "/var/run/tavrin_ctrl.sock"); }));
     board.start(false);
