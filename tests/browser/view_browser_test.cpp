@@ -23,6 +23,7 @@
 #include <rapidjson/document.h>
 
 #include "board.h"
+#include "colour.h"
 
 namespace {
 
@@ -871,6 +872,76 @@ TEST_F(LiveView, SwipeOnTheMirroredBootScreenBringsSettings) {
     // What the swipe brought equals Settings loaded by name.
     EXPECT_EQ(swiped, settings);
     EXPECT_EQ(back, boot);
+}
+
+// The colour chart as Chromium shows the stream (WebCodecs into a canvas,
+// the pixels read back), for each colorimetry the receiver may report:
+// every patch within 4 codes of its source RGB per channel. Chromium
+// without a GPU converts with libyuv, whose 8-bit coefficients cannot hold
+// BT.709 limited range's blue one (2.112 per code of Cb): it clamps it to
+// 2.0, so on such a stream blue comes out up to 12 codes low however true
+// the stream. There blue is held to what that converter makes of the
+// chart's true codes (a stream that said BT.601, or full range, would miss
+// it by far more).
+TEST_F(LiveView, ChromiumShowsTheChartsColoursInEachColorimetry) {
+    ASSERT_NO_FATAL_FAILURE(start_view("640x480p60"));
+    ASSERT_EQ(board_->sim("picture", {"colours"}).status, 0);
+    board_->start(false);
+    product_ = true;
+    ASSERT_TRUE(view_->wait_out("product connected\n", 20000)) << view_->err();
+    // Each patch without its edges, where chroma subsampling and the
+    // codec's blocks blur neighbouring colours together.
+    constexpr int kInset = 6;
+    const auto patches = tavrin_sim::colour_chart(640, 480);
+    std::string rects;
+    for (const auto &p : patches) {
+        rects += (rects.empty() ? "" : ";") + std::to_string(p.x + kInset) + "," +
+                 std::to_string(p.y + kInset) + "," + std::to_string(p.width - 2 * kInset) + "," +
+                 std::to_string(p.height - 2 * kInset);
+    }
+    const std::vector<std::string> names = {"auto", "bt709", "bt709-full", "srgb"};
+    open_page("test=colours&colorimetries=auto,bt709,bt709-full,srgb&rects=" + rects);
+    ASSERT_TRUE(wait_until([&] { return reports("colours").size() >= names.size(); }, 120000))
+        << failure_context();
+    const std::vector<Report> got = reports("colours");
+    for (size_t i = 0; i < names.size(); ++i) {
+        Report r = got[i];
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(r.texts["colorimetry"], names[i]);
+        std::vector<double> means;
+        for (char &c : r.texts["means"]) {
+            c = c == ';' || c == ',' ? ' ' : c;
+        }
+        std::istringstream in(r.texts["means"]);
+        for (double v; in >> v;) {
+            means.push_back(v);
+        }
+        ASSERT_EQ(means.size(), patches.size() * 3);
+        double worst = 0;
+        std::string where;
+        const auto bt709 = tavrin_sim::ycbcr_coding("bt709", false);
+        for (size_t p = 0; p < patches.size(); ++p) {
+            double expected[3] = {double(patches[p].r), double(patches[p].g), double(patches[p].b)};
+            if (names[i] == "bt709") {
+                const auto c =
+                    tavrin_sim::rgb_to_ycbcr(*bt709, patches[p].r, patches[p].g, patches[p].b);
+                expected[2] = std::clamp(255.0 / 219 * (c.y - 16) + 2.0 * (c.cb - 128), 0.0, 255.0);
+            }
+            for (int k = 0; k < 3; ++k) {
+                const double d = std::abs(means[p * 3 + k] - expected[k]);
+                if (d > worst) {
+                    worst = d;
+                    where = patches[p].name + " " + "RGB"[k];
+                }
+            }
+        }
+        std::printf(
+            "[ colour   ] Chromium %s (matrix %s, primaries %s, transfer %s, full %s): "
+            "worst patch error %.2f (%s)\n",
+            names[i].c_str(), r.texts["matrix"].c_str(), r.texts["primaries"].c_str(),
+            r.texts["transfer"].c_str(), r.texts["full"].c_str(), worst, where.c_str());
+        EXPECT_LE(worst, 4.0) << where;
+    }
 }
 
 }  // namespace

@@ -47,8 +47,12 @@ bool is_mode(const std::string &s) {
     if (s.empty() || s.size() > 24) {
         return false;
     }
-    for (char c : s) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '.' || c == '_')) {
+    // A dash inside a word ("bt709-full"), never first, where the tool
+    // would take it for an option.
+    for (size_t i = 0; i < s.size(); i++) {
+        const char c = s[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '.' || c == '_' ||
+              (c == '-' && i > 0))) {
             return false;
         }
     }
@@ -160,9 +164,9 @@ std::string SimLink::submit(Hub::SessionId session, const std::string &command,
         bool mode;
     };
     static const Allowed allowed[] = {
-        {"signal", 1, 1, true}, {"picture", 1, 1, true}, {"edid", 1, 1, false},
-        {"tap", 2, 2, false},   {"press", 3, 3, false},  {"swipe", 4, 5, false},
-        {"event", 0, 0, false},
+        {"signal", 1, 1, true}, {"picture", 1, 1, true},     {"edid", 1, 1, false},
+        {"tap", 2, 2, false},   {"press", 3, 3, false},      {"swipe", 4, 5, false},
+        {"event", 0, 0, false}, {"colorimetry", 1, 1, true},
     };
     const Allowed *found = nullptr;
     for (const Allowed &a : allowed) {

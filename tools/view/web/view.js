@@ -6,8 +6,9 @@
 // (required) is the one tavrin-view printed with the page's address;
 // without it the WebSocket is refused. report=1 posts a report of every
 // decoded frame back to tavrin-view (which prints it); test=swipe,
-// test=rotation (with to=90 or 270), test=health and test=decode-errors run
-// a check of the page and report its result.
+// test=rotation (with to=90 or 270), test=health, test=decode-errors and
+// test=colours (with colorimetries=NAME,... and rects=x,y,w,h;...) run a
+// check of the page and report its result.
 'use strict';
 
 const params = new URLSearchParams(location.hash.slice(1));
@@ -64,6 +65,8 @@ const video = {
   behind: 0,    // times the decoder fell behind and pictures were dropped
   size: '',
   shownAt: [],
+  configs: 0,  // decoder configurations: a new one for every new sequence
+  wanted: null,  // a test's wait for the next decoded frame (gets a copy)
 };
 
 function setupOutput() {
@@ -127,6 +130,7 @@ function onPacket(buffer) {
     const config = {codec: h264Codec(sps), optimizeForLatency: true};
     video.decoder.configure(config);
     video.sps = sps.slice();
+    video.configs++;
     log('decoder: ' + config.codec, 'note');
   }
   if (!video.sps) return;  // joined mid-sequence: wait for its keyframe
@@ -161,6 +165,11 @@ function onFrame(frame) {
   }
   video.frames++;
   video.shownAt.push(decodedAt);
+  if (video.wanted) {
+    const give = video.wanted;
+    video.wanted = null;
+    give(frame.clone());
+  }
   const copy = reporting ? frame.clone() : null;
   if (video.writer) {
     // Only what the track can take: a frame kept waiting holds one of the
@@ -560,6 +569,47 @@ async function healthTest() {
   $('snapshot-take').click();
 }
 
+// The colour chart as this browser shows the stream: for each colorimetry
+// the simulated receiver is set to in turn (the first as the board starts),
+// a picture decoded 40 frames into the new sequence is drawn on an sRGB
+// canvas, and the mean RGB over each of the rectangles is reported.
+async function coloursTest() {
+  const names = (params.get('colorimetries') || '').split(',').filter(Boolean);
+  const rects = (params.get('rects') || '').split(';').filter(Boolean)
+      .map(r => r.split(',').map(Number));
+  for (let i = 0; i < names.length; i++) {
+    const configs = video.configs, asked = video.frames;
+    if (i > 0) simCommand('colorimetry', [names[i]]);
+    // A new colour description starts a new sequence; a stream that
+    // describes none goes on with the same one (then 120 frames later).
+    while (i > 0 ? video.configs === configs && video.frames < asked + 120 : video.frames === 0) {
+      await sleep(50);
+    }
+    const from = video.frames;
+    while (video.frames < from + 40) await sleep(50);
+    const frame = await new Promise(resolve => { video.wanted = resolve; });
+    const w = frame.displayWidth, h = frame.displayHeight;
+    const canvas = new OffscreenCanvas(w, h);
+    const g = canvas.getContext('2d', {colorSpace: 'srgb', willReadFrequently: true});
+    g.drawImage(frame, 0, 0);
+    const cs = frame.colorSpace;
+    frame.close();
+    const data = g.getImageData(0, 0, w, h).data;
+    const means = rects.map(([x, y, rw, rh]) => {
+      const sum = [0, 0, 0];
+      for (let row = y; row < y + rh; row++) {
+        for (let col = x; col < x + rw; col++) {
+          for (let k = 0; k < 3; k++) sum[k] += data[(row * w + col) * 4 + k];
+        }
+      }
+      return sum.map(s => (s / (rw * rh)).toFixed(2)).join(',');
+    }).join(';');
+    report({kind: 'colours', colorimetry: names[i], means, width: w, height: h,
+            matrix: String(cs.matrix), primaries: String(cs.primaries),
+            transfer: String(cs.transfer), full: String(cs.fullRange)});
+  }
+}
+
 // Decoding errors one after the other: the page asks for one keyframe a
 // second, not one per error.
 async function decodeErrorTest() {
@@ -618,3 +668,4 @@ if (params.get('test') === 'swipe') swipeTest();
 if (params.get('test') === 'health') healthTest();
 if (params.get('test') === 'rotation') rotationTest();
 if (params.get('test') === 'decode-errors') decodeErrorTest();
+if (params.get('test') === 'colours') coloursTest();
