@@ -16,9 +16,11 @@ add_library(tavrin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_colour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_detect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_keyframe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_refresh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_state.cpp

@@ -43,7 +43,11 @@ void handle_set_video_quality_factor(int seq, const char *buf, int len) {
         write_json_error(ctrl_client_fd, seq, "invalid quality factor", 0);
         return;
     }
-    video_set_quality_factor(factor);
+    int err = video_set_quality_factor(factor);
+    if (err != 0) {
+        write_json_error(ctrl_client_fd, seq, "cannot start streaming", err);
+        return;
+    }
     write_json(ctrl_client_fd, "{seq: %d}", seq);
 }
 

@@ -5,6 +5,7 @@
 #include "ctrl_handlers.h"
 #include "json.h"
 #include "video_colour.h"
+#include "video.h"
 #include "video_refresh.h"
 #include "video_stats.h"
 
@@ -18,7 +19,11 @@ void handle_set_video_refresh(int seq, const char *buf, int len) {
         write_json_error(ctrl_client_fd, seq, "invalid refresh mode", 0);
         return;
     }
-    video_set_refresh(mode);
+    int err = video_set_refresh(mode);
+    if (err != 0) {
+        write_json_error(ctrl_client_fd, seq, "cannot start streaming", err);
+        return;
+    }
     write_json(ctrl_client_fd, "{seq: %d}", seq);
 }
 

@@ -1,4 +1,9 @@
 // Capture loop: HDMI frames into pool blocks, handed to the encoder uncopied.
+// The streaming thread owns the pipeline: it runs capture cycles on the
+// stream's configuration of the moment and, when a new one is published,
+// ends its cycle itself and starts the next on it.
+#include "video_capture.h"
+
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
@@ -9,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <rk_mpi_mb.h>
 #include <rk_mpi_mmz.h>
@@ -19,6 +25,7 @@
 #include "media_log.h"
 #include "retry_pacer.h"
 #include "video_colour.h"
+#include "video_config.h"
 #include "video_internal.h"
 #include "video_pool.h"
 #include "video_snapshot.h"
@@ -27,7 +34,6 @@
 static const char CAPTURE_DEVICE_PATH[] = "/dev/video0";
 enum {
     CAPTURE_BUFFER_COUNT = 3,
-    SIGNAL_POLL_US = 100000,
     SEND_FRAME_TIMEOUT_MS = 2000,
     SEND_FRAME_RETRY_US = 1000,
     // Frames offered without a packet out, besides the time, before the
@@ -38,8 +44,17 @@ enum {
     STALL_MIN_BLOCKED_US = 2000000,
 };
 
-// How a capture cycle ended.
-enum CycleEnd { CYCLE_STOPPED, CYCLE_FAILED, CYCLE_STALLED };
+// How a capture cycle ended: a new configuration was published; no frame
+// came for a second (not a failure: a source may stop sending); a step
+// failed; the encoder stalled.
+enum CycleEnd { CYCLE_RECONFIGURED, CYCLE_NO_FRAMES, CYCLE_FAILED, CYCLE_STALLED };
+
+// The streaming thread that owns the pipeline (the capture device, the
+// encoder channel, the pool's blocks and the media system) holds this for
+// its whole life, so a thread started while an earlier one is still ending
+// waits for it. Nothing else takes it but shutdown, to see the pipeline
+// free.
+static std::mutex pipeline_mutex;
 
 // The encoder watchdog: frames go in but no packet has come out for this
 // long since the first frame handed in after the last packet (the cycle's
@@ -52,6 +67,8 @@ enum { STALLS_BEFORE_REINIT = 3 };
 // moment uses them, and one ends before the next starts.
 static uint64_t stall_times[STALLS_BEFORE_REINIT];
 static int stall_count = 0;
+// The media system is to be re-initialised before the next cycle.
+static bool media_reinit_owed = false;
 
 static void note_stall_restart(void) {
     uint64_t now = monotonic_us();
@@ -67,7 +84,7 @@ static void note_stall_restart(void) {
         stall_count = 0;
         printf("encoder stalled %d times within a minute, re-initialising the media system\n",
                STALLS_BEFORE_REINIT);
-        video_reinit_media();
+        media_reinit_owed = true;
     }
 }
 
@@ -78,6 +95,9 @@ struct CaptureCycle {
     int32_t height;
     struct v4l2_plane planes[CAPTURE_BUFFER_COUNT];
     MB_BLK blocks[CAPTURE_BUFFER_COUNT];
+    // The configuration the cycle runs on, and the version last looked at.
+    StreamConfig config;
+    uint64_t seen_version;
 };
 
 static LogThrottle release_log;
@@ -104,19 +124,6 @@ static bool release_blocks(CaptureCycle *cycle) {
         cycle->blocks[i] = nullptr;
     }
     return all;
-}
-
-// A picture larger than a pool block cannot be captured at all. Say so once
-// and wait for another size (a source change restarts streaming) or a stop.
-static void wait_out_oversized_picture(int32_t width, int32_t height) {
-    printf("picture of %dx%d does not fit a capture buffer of %d bytes, not capturing\n", width,
-           height, (int)VIDEO_POOL_BLOCK_SIZE);
-    int32_t now_width = width;
-    int32_t now_height = height;
-    while (streaming_flag && detected_size(&now_width, &now_height) && now_width == width &&
-           now_height == height) {
-        usleep(SIGNAL_POLL_US);
-    }
 }
 
 static int set_format(CaptureCycle *cycle) {
@@ -146,8 +153,10 @@ static void init_buffer(struct v4l2_buffer *buf, struct v4l2_plane *plane, int i
 }
 
 // Requests, lends and queues the three buffers. False means the cycle
-// failed (the caller tears it down).
-static bool setup_buffers(CaptureCycle *cycle) {
+// failed (the caller tears it down). `detailed`: every step is told, as it
+// helps to see how far a failing set-up gets; otherwise one line says the
+// buffers are ready.
+static bool setup_buffers(CaptureCycle *cycle, bool detailed) {
     struct v4l2_requestbuffers req;
     memset(&req, 0, sizeof(req));
     req.count = CAPTURE_BUFFER_COUNT;
@@ -157,14 +166,18 @@ static bool setup_buffers(CaptureCycle *cycle) {
         perror("VIDIOC_REQBUFS failed");
         return false;
     }
-    puts("VIDIOC_REQBUFS successful");
+    if (detailed) {
+        puts("VIDIOC_REQBUFS successful");
+    }
     memset(cycle->planes, 0, sizeof(cycle->planes));
     // Blocks an earlier cycle could not give back are given back first: the
     // pool holds no more than the three.
     if (!release_blocks(cycle)) {
         return false;
     }
-    puts("Allocated buffers");
+    if (detailed) {
+        puts("Allocated buffers");
+    }
 
     for (int i = 0; i < CAPTURE_BUFFER_COUNT; i++) {
         struct v4l2_buffer buf;
@@ -173,16 +186,20 @@ static bool setup_buffers(CaptureCycle *cycle) {
             perror("VIDIOC_QUERYBUF failed");
             return false;
         }
-        printf("VIDIOC_QUERYBUF successful for buffer %d\n", i);
-        printf("plane: length = %d\n", (int)cycle->planes[i].length);
-        printf("plane: offset = %d\n", (int)cycle->planes[i].m.mem_offset);
+        if (detailed) {
+            printf("VIDIOC_QUERYBUF successful for buffer %d\n", i);
+            printf("plane: length = %d\n", (int)cycle->planes[i].length);
+            printf("plane: offset = %d\n", (int)cycle->planes[i].m.mem_offset);
+        }
 
         MB_BLK block = RK_MPI_MB_GetMB(memPool, cycle->planes[i].length, RK_TRUE);
         if (block == nullptr) {
             LOG_MPI_ERR("get mb blk failed!");
             return false;
         }
-        printf("Got memory block for buffer %d\n", i);
+        if (detailed) {
+            printf("Got memory block for buffer %d\n", i);
+        }
         cycle->blocks[i] = block;
 
         int dma_fd = RK_MPI_MB_Handle2Fd(block);
@@ -190,7 +207,9 @@ static bool setup_buffers(CaptureCycle *cycle) {
             LOG_MPI_ERR("RK_MPI_MB_Handle2Fd failed!");
             return false;
         }
-        printf("Converted memory block to file descriptor for buffer %d\n", i);
+        if (detailed) {
+            printf("Converted memory block to file descriptor for buffer %d\n", i);
+        }
         cycle->planes[i].m.fd = dma_fd;
     }
 
@@ -201,7 +220,13 @@ static bool setup_buffers(CaptureCycle *cycle) {
             perror("VIDIOC_QBUF failed");
             return false;
         }
-        printf("VIDIOC_QBUF successful for buffer %d\n", i);
+        if (detailed) {
+            printf("VIDIOC_QBUF successful for buffer %d\n", i);
+        }
+    }
+    if (!detailed) {
+        printf("capture buffers ready: %d of %u bytes at %dx%d\n", CAPTURE_BUFFER_COUNT,
+               (unsigned)cycle->planes[0].length, (int)cycle->width, (int)cycle->height);
     }
     return true;
 }
@@ -282,9 +307,28 @@ static COLOR_GAMUT_E cycle_gamut(void) {
     return colour_capture(&c) ? colorimetry_gamut(c) : COLOR_GAMUT_BT601;
 }
 
-// Waits for captured frames and hands each to the encoder until streaming
-// stops, the capture fails or the encoder stalls. `*streamed` is set once
-// the encoder gave a packet in this cycle.
+// Whether a cycle set up on `a` can go on under `b`: the same run, factor,
+// mode and input (a lost input ends it as well: frames will not come).
+static bool same_cycle_config(const StreamConfig &a, const StreamConfig &b) {
+    return a.run == b.run && a.quality_factor == b.quality_factor && a.refresh == b.refresh &&
+           a.signal == b.signal && a.width == b.width && a.height == b.height &&
+           a.rate.num == b.rate.num && a.rate.den == b.rate.den;
+}
+
+// True when a configuration the cycle cannot go on under has been
+// published since the cycle last looked.
+static bool reconfigured(CaptureCycle *cycle) {
+    if (stream_config_version() == cycle->seen_version) {
+        return false;
+    }
+    StreamConfig latest;
+    cycle->seen_version = stream_config_read(&latest);
+    return !same_cycle_config(cycle->config, latest);
+}
+
+// Waits for captured frames and hands each to the encoder until a new
+// configuration comes, the capture fails or stops, or the encoder stalls.
+// `*streamed` is set once the encoder gave a packet in this cycle.
 static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
     VIDEO_FRAME_INFO_S frame;
     memset(&frame, 0, sizeof(frame));
@@ -301,15 +345,28 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
     uint64_t frame_counter = 0;
     StallWatch watch = {venc_packets_out(), 0, 0, 0};
     uint64_t first_packet = watch.packets_seen;
-    while (streaming_flag) {
+    const int wake_fd = stream_config_wake_fd();
+    for (;;) {
+        // A frame boundary: a new configuration ends the cycle here.
+        if (reconfigured(cycle)) {
+            return CYCLE_RECONFIGURED;
+        }
         fd_set fds;
         FD_ZERO(&fds);
         FD_SET(cycle->fd, &fds);
+        int nfds = cycle->fd + 1;
+        if (wake_fd >= 0) {
+            // A new configuration also ends the wait for a frame.
+            FD_SET(wake_fd, &fds);
+            if (wake_fd >= nfds) {
+                nfds = wake_fd + 1;
+            }
+        }
         struct timeval timeout = {1, 0};
-        int r = select(cycle->fd + 1, &fds, nullptr, nullptr, &timeout);
+        int r = select(nfds, &fds, nullptr, nullptr, &timeout);
         if (r == 0) {
             printf("select timeout \n");
-            return CYCLE_FAILED;
+            return CYCLE_NO_FRAMES;
         }
         if (r < 0) {
             if (errno == EINTR) {
@@ -317,6 +374,13 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
             }
             perror("select in video streaming");
             return CYCLE_FAILED;
+        }
+        if (wake_fd >= 0 && FD_ISSET(wake_fd, &fds)) {
+            // Drained before the look at the version (at the top).
+            stream_config_drain();
+        }
+        if (!FD_ISSET(cycle->fd, &fds)) {
+            continue;
         }
 
         memset(&plane, 0, sizeof(plane));
@@ -360,7 +424,6 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
             return CYCLE_STALLED;
         }
     }
-    return CYCLE_STOPPED;
 }
 
 static void teardown(CaptureCycle *cycle) {
@@ -375,95 +438,221 @@ static void teardown(CaptureCycle *cycle) {
     close(cycle->fd);
 }
 
-// A failed step of a cycle: told (once per back-off step, with the count),
-// then the pause before the next attempt. False when streaming was stopped
-// during the pause.
-static bool retry_after(RetryPacer *pacer, const char *what) {
+// The pause of a retry in milliseconds, rounded up.
+static int pause_ms(const RetryPacer *pacer) {
+    return (int)((pacer->pause_us + 999) / 1000);
+}
+
+// A failed step of a cycle: told (once per pause, with the count), then the
+// pause before the next attempt, cut short by a new configuration (a stop
+// among them) published since `version`.
+static void retry_after(RetryPacer *pacer, const char *what, uint64_t version) {
     unsigned long long count = 0;
     if (pacer_failed(pacer, &count)) {
         printf("capture cycle failed (%s), %llu failures in a row, next attempt in %u ms\n", what,
                pacer->failures, (unsigned)(pacer->pause_us / 1000));
     }
     video_stats_failure();
-    return pacer_pause(pacer, streaming_flag);
+    stream_config_wait(version, pause_ms(pacer));
 }
 
 // The cycle's state outlives the streaming thread: blocks the library would
 // not take back stay recorded for the next thread to give back. Only the
-// streaming thread of the moment uses it, and one ends before the next starts.
+// streaming thread that owns the pipeline uses it.
 static CaptureCycle cycle;
 
-void *run_video_stream(void *) {
-    RetryPacer pacer = {};
-    while (streaming_flag) {
-        int32_t width = 0;
-        int32_t height = 0;
-        FrameRate rate = {0, 0};
-        if (!detected_format(&width, &height, &rate)) {
-            usleep(SIGNAL_POLL_US);
-            continue;
-        }
-        if (!picture_fits_block(width, height)) {
-            wait_out_oversized_picture(width, height);
-            continue;
-        }
+// Every cycle's set-up is told in detail until one streams, and again after
+// a failure; restarts in between are told in a line.
+static bool detailed_setup = true;
 
-        cycle.fd = open(CAPTURE_DEVICE_PATH, O_RDWR);
-        if (cycle.fd < 0) {
-            printf("failed to open video capture device %s: %s\n", CAPTURE_DEVICE_PATH,
-                   strerror(errno));
-            retry_after(&pacer, "open");
-            continue;
-        }
-        printf("Opened video capture device %s\n", CAPTURE_DEVICE_PATH);
-        cycle.width = width;
-        cycle.height = height;
+// Brings the media system up again, every block of the pool given back
+// first. False when that failed: told and counted, and the pause waited
+// (cut short by a new configuration).
+static bool reinit_media(RetryPacer *pacer, uint64_t version) {
+    const char *what = nullptr;
+    if (!release_blocks(&cycle)) {
+        what = "pool blocks still lent";
+    } else if (!video_reinit_media()) {
+        what = "media system or pool";
+    }
+    if (what == nullptr) {
+        unsigned long long failures = 0;
+        pacer_succeeded(pacer, &failures);
+        media_reinit_owed = false;
+        puts("media system re-initialised");
+        return true;
+    }
+    video_stats_failure();
+    unsigned long long count = 0;
+    if (pacer_failed(pacer, &count)) {
+        printf(
+            "re-initialising the media system failed (%s), %llu failures in a row, next attempt "
+            "in %u ms\n",
+            what, pacer->failures, (unsigned)(pacer->pause_us / 1000));
+    }
+    stream_config_wait(version, pause_ms(pacer));
+    return false;
+}
 
-        if (set_format(&cycle) < 0) {
-            perror("Set format fail");
-            close(cycle.fd);
-            retry_after(&pacer, "format");
-            continue;
-        }
-        if (!setup_buffers(&cycle)) {
-            teardown(&cycle);
-            retry_after(&pacer, "buffers");
-            continue;
-        }
+// Why a cycle on `old` ended for `now`, in the lines a restart has always
+// been told with; false when no capture follows (stopped, or no input).
+static bool tell_restart(const StreamConfig &old, const StreamConfig &now) {
+    if (now.run != old.run) {
+        return false;
+    }
+    if (!now.signal) {
+        puts("input lost, capture cycle ended");
+        return false;
+    }
+    if (now.quality_factor != old.quality_factor) {
+        puts("restarting on going video streaming due to quality factor change");
+    }
+    if (now.refresh != old.refresh) {
+        puts("restarting on going video streaming due to refresh mode change");
+    }
+    if (!old.signal || now.width != old.width || now.height != old.height ||
+        now.rate.num != old.rate.num || now.rate.den != old.rate.den) {
+        puts("restarting on going video streaming");
+    }
+    return true;
+}
 
-        enum v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
-        if (ioctl(cycle.fd, VIDIOC_STREAMON, &type) < 0) {
-            perror("VIDIOC_STREAMON failed");
-            teardown(&cycle);
-            retry_after(&pacer, "capture start");
-            continue;
-        }
-        int bitrate = (int)calculate_bitrate(width, height, quality_factor.load());
-        int ret = venc_start(bitrate, bitrate * 2, width, height, rate);
-        if (ret != 0) {
-            LOG_MPI_ERR("Set VENC parameters failed with %#x", ret);
-            teardown(&cycle);
-            retry_after(&pacer, "encoder start");
-            continue;
-        }
-        bool streamed = false;
-        CycleEnd end = stream_frames(&cycle, &streamed);
+// One capture cycle on `config`: set up, stream, tear down. `*what` names
+// the failed step.
+static CycleEnd capture_cycle(const StreamConfig &config, uint64_t version, bool *streamed,
+                              const char **what) {
+    cycle.config = config;
+    cycle.seen_version = version;
+    cycle.fd = open(CAPTURE_DEVICE_PATH, O_RDWR);
+    if (cycle.fd < 0) {
+        printf("failed to open video capture device %s: %s\n", CAPTURE_DEVICE_PATH,
+               strerror(errno));
+        *what = "open";
+        return CYCLE_FAILED;
+    }
+    printf("Opened video capture device %s\n", CAPTURE_DEVICE_PATH);
+    cycle.width = config.width;
+    cycle.height = config.height;
+
+    if (set_format(&cycle) < 0) {
+        perror("Set format fail");
+        close(cycle.fd);
+        *what = "format";
+        return CYCLE_FAILED;
+    }
+    if (!setup_buffers(&cycle, detailed_setup)) {
         teardown(&cycle);
-        if (streamed) {
-            unsigned long long failures = 0;
-            if (pacer_succeeded(&pacer, &failures)) {
-                printf("capture cycle streamed again after %llu failures\n", failures);
+        *what = "buffers";
+        return CYCLE_FAILED;
+    }
+    enum v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
+    if (ioctl(cycle.fd, VIDIOC_STREAMON, &type) < 0) {
+        perror("VIDIOC_STREAMON failed");
+        teardown(&cycle);
+        *what = "capture start";
+        return CYCLE_FAILED;
+    }
+    int bitrate = (int)calculate_bitrate(config.width, config.height, config.quality_factor);
+    int ret =
+        venc_start(bitrate, bitrate * 2, config.width, config.height, config.rate, config.refresh);
+    if (ret != 0) {
+        LOG_MPI_ERR("Set VENC parameters failed with %#x", ret);
+        teardown(&cycle);
+        *what = "encoder start";
+        return CYCLE_FAILED;
+    }
+    CycleEnd end = stream_frames(&cycle, streamed);
+    bool restart = false;
+    if (end == CYCLE_RECONFIGURED) {
+        StreamConfig latest;
+        stream_config_read(&latest);
+        restart = tell_restart(config, latest);
+    }
+    teardown(&cycle);
+    if (restart) {
+        puts("video streaming stopped");
+    }
+    return end;
+}
+
+void *run_video_stream(void *arg) {
+    const uint32_t run = (uint32_t)(uintptr_t)arg;
+    std::lock_guard<std::mutex> owner(pipeline_mutex);
+    RetryPacer pacer = {};         // failed cycles
+    RetryPacer reinit_pacer = {};  // failed re-initialisations of the media system
+    RetryPacer no_frames = {};     // cycles that ended for want of frames
+    int32_t oversized_width = 0;   // the picture last told to be too large
+    int32_t oversized_height = 0;
+    for (;;) {
+        StreamConfig config;
+        const uint64_t version = stream_config_read(&config);
+        if (config.run != run || should_exit) {
+            break;
+        }
+        if (media_reinit_owed || memPool == (MB_POOL)-1) {
+            if (!reinit_media(&reinit_pacer, version)) {
+                continue;
             }
         }
-        if (end == CYCLE_STALLED) {
-            note_stall_restart();
-            retry_after(&pacer, "encoder stalled");
-        } else if (end == CYCLE_FAILED) {
-            retry_after(&pacer, "capture");
+        if (!config.signal) {
+            // Nothing to capture until the detection finds an input.
+            stream_config_wait(version, -1);
+            continue;
+        }
+        if (!picture_fits_block(config.width, config.height)) {
+            // Said once; then wait for another size (or a stop).
+            if (config.width != oversized_width || config.height != oversized_height) {
+                printf(
+                    "picture of %dx%d does not fit a capture buffer of %d bytes, not capturing\n",
+                    config.width, config.height, (int)VIDEO_POOL_BLOCK_SIZE);
+                oversized_width = config.width;
+                oversized_height = config.height;
+            }
+            stream_config_wait(version, -1);
+            continue;
+        }
+        oversized_width = 0;
+        oversized_height = 0;
+
+        bool streamed = false;
+        const char *what = "capture";
+        CycleEnd end = capture_cycle(config, version, &streamed, &what);
+        unsigned long long count = 0;
+        if (streamed) {
+            detailed_setup = false;
+            pacer_succeeded(&no_frames, &count);
+            if (pacer_succeeded(&pacer, &count)) {
+                printf("capture cycle streamed again after %llu failures\n", count);
+            }
+        }
+        // Pauses are cut short by a configuration the cycle has not seen.
+        const uint64_t seen = cycle.seen_version;
+        switch (end) {
+            case CYCLE_RECONFIGURED:
+                break;
+            case CYCLE_NO_FRAMES:
+                // A source that sends nothing is no failure, but the next
+                // look at it waits a pause that grows while it lasts.
+                pacer_failed(&no_frames, &count);
+                stream_config_wait(seen, pause_ms(&no_frames));
+                break;
+            case CYCLE_STALLED:
+                detailed_setup = true;
+                note_stall_restart();
+                retry_after(&pacer, "encoder stalled", seen);
+                break;
+            case CYCLE_FAILED:
+                detailed_setup = true;
+                retry_after(&pacer, what, seen);
+                break;
         }
     }
     if (!release_blocks(&cycle)) {
         puts("pool blocks still lent after streaming stopped");
     }
     return nullptr;
+}
+
+void capture_wait_idle(void) {
+    std::lock_guard<std::mutex> owner(pipeline_mutex);
 }

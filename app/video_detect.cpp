@@ -1,4 +1,7 @@
 // Input signal detection on the HDMI receiver sub-device.
+#include "video_detect.h"
+
+#include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -8,43 +11,66 @@
 #include <cstring>
 #include <mutex>
 
+#include "edid.h"
 #include "frame_rate.h"
 #include "retry_pacer.h"
-#include "video_internal.h"
+#include "video_config.h"
+#include "video_pool.h"
 #include "video_stats.h"
 #include "video_state.h"
 
-// Written here, read by the streaming thread. A flag alone cannot publish
-// the sizes and the rate: it may stay set across a change between two
-// formats, and the reader would see the new width with the old height or
-// rate. So all of them change together under this lock.
-static std::mutex detected_mutex;
-static bool detected_signal = false;
-static int32_t detected_width = 0;
-static int32_t detected_height = 0;
-static FrameRate detected_rate = {0, 0};
+static int sub_dev_fd = -1;
+// Guards sub_dev_fd against a close while a call uses it.
+static std::mutex sub_dev_mutex;
+static int sub_dev_holders = 0;
+static int sub_dev_close_pending = -1;
 
-bool detected_format(int32_t *width, int32_t *height, FrameRate *rate) {
-    std::lock_guard<std::mutex> lock(detected_mutex);
-    *width = detected_width;
-    *height = detected_height;
-    *rate = detected_rate;
-    return detected_signal;
-}
-
-bool detected_size(int32_t *width, int32_t *height) {
-    FrameRate rate;
-    return detected_format(width, height, &rate);
-}
-
-static void store_detected(bool signal, int32_t width, int32_t height, FrameRate rate) {
-    std::lock_guard<std::mutex> lock(detected_mutex);
-    detected_signal = signal;
-    if (signal) {
-        detected_width = width;
-        detected_height = height;
-        detected_rate = rate;
+int sub_dev_open(void) {
+    std::lock_guard<std::mutex> lock(sub_dev_mutex);
+    if (sub_dev_fd >= 0) {
+        return 0;
     }
+    int fd = open(SUB_DEVICE_PATH, O_RDWR);
+    if (fd < 0) {
+        int err = errno;
+        printf("failed to open control sub device %s: %s\n", SUB_DEVICE_PATH, strerror(err));
+        return err;
+    }
+    sub_dev_fd = fd;
+    printf("Opened control sub device %s\n", SUB_DEVICE_PATH);
+    return 0;
+}
+
+int sub_dev_hold(void) {
+    std::lock_guard<std::mutex> lock(sub_dev_mutex);
+    if (sub_dev_fd < 0) {
+        return -1;
+    }
+    sub_dev_holders++;
+    return sub_dev_fd;
+}
+
+void sub_dev_release(void) {
+    std::lock_guard<std::mutex> lock(sub_dev_mutex);
+    sub_dev_holders--;
+    if (sub_dev_holders == 0 && sub_dev_close_pending >= 0) {
+        close(sub_dev_close_pending);
+        sub_dev_close_pending = -1;
+    }
+}
+
+bool sub_dev_close(void) {
+    std::lock_guard<std::mutex> lock(sub_dev_mutex);
+    if (sub_dev_fd < 0) {
+        return false;
+    }
+    if (sub_dev_holders == 0) {
+        close(sub_dev_fd);
+    } else {
+        sub_dev_close_pending = sub_dev_fd;
+    }
+    sub_dev_fd = -1;
+    return true;
 }
 
 static uint32_t total_width(const struct v4l2_bt_timings *bt) {
@@ -99,11 +125,10 @@ static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only
     FrameRate rate = frame_rate_of(bt->pixelclock, total_width(bt), total_height(bt),
                                    (bt->flags & V4L2_DV_FL_REDUCED_FPS) != 0);
     if (unchanged_only) {
-        int32_t old_width = 0;
-        int32_t old_height = 0;
-        FrameRate old_rate = {0, 0};
-        if (detected_format(&old_width, &old_height, &old_rate) && old_width == width &&
-            old_height == height && old_rate.num == rate.num && old_rate.den == rate.den) {
+        StreamConfig config;
+        stream_config_read(&config);
+        if (config.signal && config.width == width && config.height == height &&
+            config.rate.num == rate.num && config.rate.den == rate.den) {
             return;
         }
     }
@@ -111,8 +136,6 @@ static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only
     printf("Active height: %d\n", (int)bt->height);
     double fps = frame_rate(bt);
     printf("Frames per second: %.2f fps\n", fps);
-
-    store_detected(true, width, height, rate);
 
     if (picture_fits_block(width, height)) {
         report_video_format(true, nullptr, (uint16_t)bt->width, (uint16_t)bt->height, fps);
@@ -123,8 +146,9 @@ static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only
                (int)height);
         report_video_format(false, "out_of_range", (uint16_t)bt->width, (uint16_t)bt->height, fps);
     }
-
-    video_restart_streaming("restarting on going video streaming");
+    // The streaming thread takes the new input up itself, after the report
+    // (timings the same as before change nothing).
+    stream_config_set_input(true, width, height, rate);
 }
 
 // Each call on the sub-device holds it (sub_dev_hold), so that shutdown
@@ -190,7 +214,7 @@ void *run_detect_format(void *) {
         memset(&timings, 0, sizeof(timings));
         if (sub_dev_ioctl(VIDIOC_QUERY_DV_TIMINGS, &timings) < 0) {
             int err = errno;
-            store_detected(false, 0, 0, FrameRate{0, 0});
+            stream_config_set_input(false, 0, 0, FrameRate{0, 0});
             if (!report_query_failure(err)) {
                 // No event may come to end this: it is asked again after
                 // the pause, without waiting for one.

@@ -126,10 +126,9 @@ static int create_channel(const VENC_CHN_ATTR_S *attr) {
     return ret;
 }
 
-int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height,
-               FrameRate rate) {
+int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t height, FrameRate rate,
+               VideoRefresh refresh) {
     VENC_CHN_ATTR_S attr;
-    VideoRefresh refresh = video_refresh();
     populate_venc_attr(&attr, bitrate, max_bitrate, width, height, rate, refresh);
     int ret = create_channel(&attr);
     if (ret != 0) {
@@ -137,7 +136,11 @@ int venc_start(int32_t bitrate, int32_t max_bitrate, int32_t width, int32_t heig
         return ret;
     }
     channel_created = true;
-    refresh_apply(VENC_CHANNEL, refresh, height);
+    ret = refresh_apply(VENC_CHANNEL, refresh, height);
+    if (ret != 0) {
+        destroy_channel();
+        return ret;
+    }
     colour_apply(VENC_CHANNEL);
     VENC_RECV_PIC_PARAM_S recv_param;
     memset(&recv_param, 0, sizeof(recv_param));

@@ -1,13 +1,11 @@
 // The stream's refresh mode.
 #include "video_refresh.h"
 
-#include <atomic>
 #include <cstring>
 
 #include <rk_mpi_venc.h>
 
 #include "media_log.h"
-#include "video_internal.h"
 
 enum {
     // Frames from one IDR picture to the next (periodic), and in which the
@@ -17,8 +15,6 @@ enum {
     GOP_MAX = 65536,
     MACROBLOCK = 16,
 };
-
-static std::atomic<VideoRefresh> refresh_mode{REFRESH_PERIODIC};
 
 static const char *const REFRESH_NAMES[] = {"periodic", "rolling", "on_request"};
 
@@ -39,22 +35,13 @@ const char *video_refresh_name(VideoRefresh mode) {
     return REFRESH_NAMES[mode];
 }
 
-VideoRefresh video_refresh(void) {
-    return refresh_mode;
-}
-
-void video_set_refresh(VideoRefresh mode) {
-    refresh_mode = mode;
-    video_restart_streaming("restarting on going video streaming due to refresh mode change");
-}
-
 uint32_t refresh_gop(VideoRefresh mode) {
     return mode == REFRESH_PERIODIC ? REFRESH_PERIOD : GOP_MAX;
 }
 
-void refresh_apply(VENC_CHN channel, VideoRefresh mode, int32_t height) {
+int refresh_apply(VENC_CHN channel, VideoRefresh mode, int32_t height) {
     if (mode != REFRESH_ROLLING) {
-        return;
+        return 0;
     }
     // Starts from the channel's own setting, so that what this does not
     // choose (the QP of a requested I picture) stays the library's.
@@ -63,7 +50,7 @@ void refresh_apply(VENC_CHN channel, VideoRefresh mode, int32_t height) {
     int ret = RK_MPI_VENC_GetIntraRefresh(channel, &refresh);
     if (ret != 0) {
         LOG_MPI_ERR("error RK_MPI_VENC_GetIntraRefresh, %d", ret);
-        memset(&refresh, 0, sizeof(refresh));
+        return ret;
     }
     uint32_t rows = ((uint32_t)height + MACROBLOCK - 1) / MACROBLOCK;
     refresh.bRefreshEnable = RK_TRUE;
@@ -73,4 +60,5 @@ void refresh_apply(VENC_CHN channel, VideoRefresh mode, int32_t height) {
     if (ret != 0) {
         LOG_MPI_ERR("error RK_MPI_VENC_SetIntraRefresh, %d", ret);
     }
+    return ret;
 }

@@ -22,13 +22,11 @@ enum VideoRefresh {
 bool video_refresh_from_name(const char *name, VideoRefresh *mode);
 const char *video_refresh_name(VideoRefresh mode);
 
-VideoRefresh video_refresh(void);
-// Stores the mode and, when streaming, restarts the stream with it.
-void video_set_refresh(VideoRefresh mode);
-
 // The encoder's side of a mode, for a channel of `height` rows. The GOP
-// length its channel is created with; and what it sets on the created
-// channel before it takes frames (a failure is logged, and the channel
-// streams without intra refresh).
+// length its channel is created with: 60 frames for periodic, else the
+// longest the encoder takes (65536 frames, so in practice no periodic IDR);
+// and what it sets on the created channel before it takes frames: 0 or the
+// library's refusal (logged), and a channel refused its refresh must not
+// stream (nothing would ever renew its picture).
 uint32_t refresh_gop(VideoRefresh mode);
-void refresh_apply(VENC_CHN channel, VideoRefresh mode, int32_t height);
+int refresh_apply(VENC_CHN channel, VideoRefresh mode, int32_t height);

@@ -28,7 +28,9 @@
 #include "ctrl.h"
 #include "media_log.h"
 #include "threads.h"
+#include "video_config.h"
 #include "video_internal.h"
+#include "video_pool.h"
 #include "video_stats.h"
 
 static const VENC_CHN JPEG_CHANNEL = 1;
@@ -278,9 +280,16 @@ static Outcome failed(int err) {
 }
 
 static bool input_present(void) {
-    int32_t width = 0;
-    int32_t height = 0;
-    return detected_size(&width, &height) && picture_fits_block(width, height);
+    StreamConfig config;
+    stream_config_read(&config);
+    return config.signal && picture_fits_block(config.width, config.height);
+}
+
+// Streaming started and not stopped since, also while it restarts.
+static bool streaming_wanted(void) {
+    StreamConfig config;
+    stream_config_read(&config);
+    return config.run != 0;
 }
 
 // Asks for the next frame and waits until it is in the JPEG channel: true,
@@ -295,7 +304,7 @@ static bool wait_for_frame(std::unique_lock<std::mutex> &lock, Outcome *outcome)
         const char *why = nullptr;
         if (stopping) {
             why = "";
-        } else if (!video_streaming_wanted()) {
+        } else if (!streaming_wanted()) {
             why = "not streaming";
         } else if (!input_present()) {
             why = "no input";
@@ -453,7 +462,7 @@ static void *run_snapshot(void *) {
 
 void video_snapshot(int seq, int quality) {
     const char *refusal = nullptr;
-    if (!video_streaming_wanted()) {
+    if (!streaming_wanted()) {
         refusal = "not streaming";
     } else if (!input_present()) {
         refusal = "no input";

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "clock.h"
-#include "video_internal.h"
+#include "video_config.h"
 
 enum { WINDOW_US = 1000000, RING_SIZE = 512 };
 
@@ -123,7 +123,9 @@ static double percentile_ms(const uint32_t *sorted, unsigned count, double fract
 }
 
 void video_stats_read(VideoStats *stats) {
-    stats->streaming = streaming_flag;
+    StreamConfig config;
+    stream_config_read(&config);
+    stats->streaming = config.run != 0;
     {
         std::lock_guard<std::mutex> lock(channel_mutex);
         stats->width = channel_width;

@@ -334,7 +334,7 @@ TEST_P(StopSequence, RunsOnceInOrderAndExitsZero) {
     board_->proc().signal(signum);
     board_->proc().signal(signum);
     auto status = board_->proc().wait(30000);
-    ASSERT_TRUE(status);
+    ASSERT_TRUE(status) << board_->proc().out() << board_->proc().err();
     EXPECT_EQ(*status, 0);
     std::string out = board_->proc().out();
     expect_stop_lines(out, signum);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "board.h"
 
 namespace {
@@ -27,5 +31,62 @@ TEST(EncoderWatchdog, StalledEncoderRestartsTheCycleThenTheMediaSystem) {
     EXPECT_TRUE(board.wait_packets(before + 30)) << "no packet after the media system came back";
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
+
+// Writes the media library's fault rules, which it takes up at its next
+// call (replaced whole, so no reader sees half a file).
+void write_faults(const std::string &path, const std::string &rules) {
+    const std::string tmp = path + ".tmp";
+    FILE *f = std::fopen(tmp.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(rules.c_str(), f);
+    std::fclose(f);
+    ASSERT_EQ(std::rename(tmp.c_str(), path.c_str()), 0);
+}
+
+// The re-initialisation itself failing (the media system or the pool will
+// not come up): it is retried, with back-off and counted as failures, until
+// it works, and the stream comes back; meanwhile no cycle runs on a pool
+// that is not there.
+class MediaReinit : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(MediaReinit, FailingReinitialisationIsRetriedUntilItWorks) {
+    BoardOptions options;
+    Board board(options);
+    const std::string faults = board.root() + "/rockit_faults";
+    write_faults(faults, "");
+    board.add_env("ROCKIT_FAULTS_FILE=" + faults);
+    board.start();
+    ASSERT_TRUE(wait_until([&] { return board.peer().video_stats().packets >= 10; }, 30000));
+    auto failures = [&] {
+        auto reply = board.peer().request(R"({"action": "get_video_stats", "seq": 7})", 7, 30000);
+        return reply ? json_number(*reply, "failures") : -1;
+    };
+    const long long before = failures();
+    // The encoder stalls from now on, and the media system's re-initialisation
+    // fails where the row says, until the rules are cleared.
+    write_faults(faults, std::string("encoder_stall=0*-1,") + GetParam() + "=0xA0018009*-1");
+    ASSERT_TRUE(board.proc().wait_out(
+        "encoder stalled 3 times within a minute, re-initialising the media system\n", 90000))
+        << board.proc().out();
+    const long long at_reinit = failures();
+    ASSERT_TRUE(wait_until([&] { return failures() >= at_reinit + 3; }, 30000));
+    EXPECT_GE(at_reinit, before + 3);  // the stalls
+    const uint64_t cleared = board.peer().video_stats().packets;
+    write_faults(faults, "");
+    EXPECT_TRUE(
+        wait_until([&] { return board.peer().video_stats().packets >= cleared + 30; }, 30000))
+        << "no packet once the media system could come back\n"
+        << board.proc().out();
+    EXPECT_EQ(board.proc().count_out("media system re-initialised\n"), 1);
+    // No capture cycle was set up on a missing pool meanwhile.
+    EXPECT_EQ(board.proc().err().find("get mb blk failed!"), std::string::npos);
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, MediaReinit,
+                         ::testing::Values("RK_MPI_SYS_Init", "RK_MPI_MB_CreatePool"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param + std::strlen("RK_MPI_"));
+                         });
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The video_input_state event, byte-exact, for each state of the input.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include <signal.h>
 
@@ -163,6 +165,22 @@ TEST(InputStateChanges, DequeueFailureDoesNotEndDetection) {
 // again, the newest state goes out without another change.
 TEST(InputStateChanges, TheNewestStateGoesOutOnceTheChannelHasRoomAgain) {
     Board board(still_picture("640x480p60"));
+    // The encoder settings x264 writes into the first picture of every
+    // encoder (their bit rate tells the picture size).
+    std::mutex mutex;
+    std::string encoders;
+    board.peer().on_video_data([&](uint64_t, const char *data, size_t len, bool) {
+        const std::string_view bytes(data, len);
+        const size_t at = bytes.find("x264 - core");
+        if (at != std::string_view::npos) {
+            std::lock_guard<std::mutex> lock(mutex);
+            encoders.append(bytes.substr(at, bytes.find('\0', at) - at)).append("\n");
+        }
+    });
+    auto encoder_started = [&](const std::string &setting) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return encoders.find(setting) != std::string::npos;
+    };
     board.start();
     ASSERT_TRUE(board.event());
 
@@ -175,13 +193,16 @@ TEST(InputStateChanges, TheNewestStateGoesOutOnceTheChannelHasRoomAgain) {
     ASSERT_TRUE(board.peer().send(R"({"action": "lv_flood_end", "seq": 2})"));
     ASSERT_TRUE(board.proc().wait_out("method lv_flood_end\n", 20000));
 
-    const std::string restart = "restarting on going video streaming\n";
-    int restarts = board.proc().count_out(restart);
-    for (const char *mode : {"800x600p60", "1280x720p60"}) {
-        ASSERT_EQ(board.sim("signal", {mode}).status, 0);
-        // The report comes before the restart.
-        ASSERT_TRUE(board.wait_for([&] { return board.proc().count_out(restart) > restarts; }));
-        restarts++;
+    // Each input is reported before the stream takes it up: an encoder at
+    // its size (its bit rate at quality 1) shows the report was made.
+    const struct {
+        const char *signal;
+        const char *bitrate;
+    } changes[] = {{"800x600p60", " bitrate=462 "}, {"1280x720p60", " bitrate=888 "}};
+    for (const auto &change : changes) {
+        ASSERT_EQ(board.sim("signal", {change.signal}).status, 0);
+        ASSERT_TRUE(board.wait_for([&] { return encoder_started(change.bitrate); }))
+            << board.proc().out();
     }
 
     std::optional<std::string> event;

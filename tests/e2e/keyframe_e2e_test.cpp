@@ -54,7 +54,8 @@ TEST_F(Keyframe, RequestInTheMiddleOfAGroupStartsANewSequenceAtOnce) {
     ASSERT_TRUE(wait_packets(70));
     uint64_t asked_at = packets();
     EXPECT_EQ(ask(R"({"action": "request_keyframe", "seq": 7})"), R"({"seq": 7})");
-    ASSERT_TRUE(wait_packets(asked_at + 8));
+    // A stop ends the stream at once, with the packets already out.
+    ASSERT_TRUE(wait_packets(asked_at + 9));
     ASSERT_EQ(board_->stop(SIGTERM), 0) << board_->proc().err();
 
     std::vector<std::string> all = recorded_packets(*board_, stream_);

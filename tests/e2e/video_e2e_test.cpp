@@ -105,11 +105,15 @@ TEST_F(Video, QualityChangeRestartsWithTheNewBitRate) {
         R"({"seq": 5})");
     ASSERT_TRUE(board_->proc().wait_out(
         "restarting on going video streaming due to quality factor change\n", 5000));
-    std::string out = board_->proc().out();
-    EXPECT_NE(
-        out.find("video streaming stopped\n",
-                 out.find("restarting on going video streaming due to quality factor change")),
-        std::string::npos);
+    // The streaming thread says so once the old cycle is torn down.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            std::string out = board_->proc().out();
+            return out.find("video streaming stopped\n",
+                            out.find("restarting on going video streaming due to quality factor "
+                                     "change")) != std::string::npos;
+        },
+        10000));
     uint64_t before = packets();
     ASSERT_TRUE(wait_packets(before + 30));
     stop();
@@ -141,12 +145,14 @@ TEST_F(Video, StopVideoAnswersAfterTheStreamingThreadEnded) {
     stop();
 }
 
+// The receiver's report of the lost input ends the cycle at once, without
+// waiting for frames that will not come.
 TEST_F(Video, LostSignalEndsTheCycleAndItsReturnStartsANewOne) {
     start("640x480p60");
     ASSERT_TRUE(wait_packets(20));
     board_->sim("signal", {"none"});
     EXPECT_TRUE(board_->proc().wait_out("HDMI status: no signal\n", 10000));
-    EXPECT_TRUE(board_->proc().wait_out("select timeout \n", 10000));
+    EXPECT_TRUE(board_->proc().wait_out("input lost, capture cycle ended\n", 10000));
     uint64_t paused = packets();
     board_->sim("signal", {"640x480p60"});
     EXPECT_TRUE(wait_packets(paused + 20));

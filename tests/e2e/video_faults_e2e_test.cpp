@@ -186,18 +186,20 @@ TEST(VideoCycles, TwoHundredRestartsFromTwoSidesLeakNothing) {
     for (int i = 0; i < kCycles; i++) {
         const char *requests[] = {
             R"({"action": "start_video", "seq": %d})",
-            R"({"action": "set_video_quality_factor", "seq": %d, "params": {"quality_factor": 0.3}})",
+            R"({"action": "set_video_quality_factor", "seq": %d, "params": {"quality_factor": %s}})",
             R"({"action": "stop_video", "seq": %d})",
         };
         char buf[200];
-        snprintf(buf, sizeof(buf), requests[i % 3], ++seq);
+        // A factor other than the one in force each time: each is a change.
+        snprintf(buf, sizeof(buf), requests[i % 3], ++seq, (i / 3) % 2 ? "0.6" : "0.3");
         auto reply = ask(buf);
         ASSERT_TRUE(reply) << "no reply to " << buf;
     }
     source_changes.join();
     ASSERT_TRUE(ask(R"({"action": "stop_video", "seq": 9999})"));
-    // The restarts really happened: every one ends with this line.
-    EXPECT_GE(board.proc().count_out("video streaming stopped\n"), kCycles / 2);
+    // The stops really happened: every one ends with this line (so do the
+    // restarts that found a cycle running).
+    EXPECT_GE(board.proc().count_out("video streaming stopped\n"), kCycles / 3);
     // Streaming is off; what remains must be what was there before.
     const std::string status = board.rockit_status();
     EXPECT_EQ(json_number(status, "blocks_free"), 3) << status;

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -176,14 +177,18 @@ TEST_P(RefreshSpacing, IdrPicturesComeAsTheModeSays) {
 }
 
 // Chosen while streaming, the mode restarts the stream on an IDR picture
-// and holds across a source change: no periodic IDR in either stream, and
-// the new channel refreshes as the mode says.
+// (periodic, the mode in force, changes nothing) and holds across a source
+// change: no periodic IDR in either stream, and the new channel refreshes as
+// the mode says.
 TEST_P(RefreshSpacing, ModeHoldsAcrossASourceChange) {
     const SpacingCase &c = GetParam();
     ASSERT_TRUE(wait_packets(5));
     uint64_t before = packets();
     ASSERT_EQ(set_mode(c.mode, 1), R"({"seq": 1})");
-    ASSERT_TRUE(wait_packets(before + 5));
+    // The reply does not wait for the restart: the new channel's first
+    // picture (or, periodic, the group's next) shows it has come.
+    ASSERT_TRUE(wait_until([&] { return !idrs_from(before).empty(); }, 20000));
+    ASSERT_TRUE(wait_packets(packets() + 5));
     int restarts = board_->proc().count_out("restarting on going video streaming\n");
     ASSERT_EQ(board_->sim("signal", {"800x600p60"}).status, 0);
     ASSERT_TRUE(wait_until(
@@ -198,7 +203,8 @@ TEST_P(RefreshSpacing, ModeHoldsAcrossASourceChange) {
 
     std::vector<uint64_t> idrs = idrs_from(before);
     if (c.periodic) {
-        EXPECT_GE(idrs.size(), 4u);
+        // The group's own, the source change's and the groups after it.
+        EXPECT_GE(idrs.size(), 3u);
         expect_periodic_spacing(before);
     } else {
         // One IDR picture for the mode's restart, one for the source
@@ -219,6 +225,52 @@ INSTANTIATE_TEST_SUITE_P(Modes, RefreshSpacing,
                                            SpacingCase{"on_request", false, false}),
                          [](const ::testing::TestParamInfo<SpacingCase> &info) {
                              return std::string(info.param.mode);
+                         });
+
+// The library refusing to set or read the intra refresh of a rolling
+// channel: that channel would run without refresh and with practically no
+// IDR picture, so nothing would ever renew the picture. Its start fails
+// instead, counted, and is retried until the library takes the setting; no
+// channel of the rolling stream runs without it.
+class RefreshRefused : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(RefreshRefused, ChannelStartFailsAndIsRetried) {
+    BoardOptions options;
+    options.env.push_back(std::string("ROCKIT_FAULTS=") + GetParam() + "=0xA0048003*3");
+    Board board(options);
+    const std::string stream = board.root() + "/stream.h264";
+    board.peer().start_video_recording(stream);
+    board.start();
+    ASSERT_TRUE(wait_until([&] { return board.peer().video_stats().packets >= 10; }, 30000));
+    auto ask = [&](const std::string &request) {
+        EXPECT_TRUE(board.peer().send(request));
+        auto reply = board.reply(30000);
+        return reply ? *reply : std::string("<no reply>");
+    };
+    const long long failures =
+        json_number(ask(R"({"action": "get_video_stats", "seq": 9})"), "failures");
+    const size_t encoders = encoder_settings(stream).size();
+    ASSERT_EQ(ask(R"({"action": "set_video_refresh", "seq": 1, "params": {"mode": "rolling"}})"),
+              R"({"seq": 1})");
+    const uint64_t from = board.peer().video_stats().packets;
+    ASSERT_TRUE(wait_until([&] { return board.peer().video_stats().packets >= from + 60; }, 30000));
+    // Each refusal cost the start of a channel.
+    EXPECT_GE(json_number(ask(R"({"action": "get_video_stats", "seq": 9})"), "failures"),
+              failures + 3);
+    ASSERT_EQ(board.stop(SIGTERM), 0);
+    std::vector<std::string> settings = encoder_settings(stream);
+    ASSERT_GT(settings.size(), encoders);
+    for (size_t i = encoders; i < settings.size(); i++) {
+        EXPECT_NE(settings[i].find(" intra_refresh=1 "), std::string::npos)
+            << "encoder " << i << " of the rolling stream: " << settings[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, RefreshRefused,
+                         ::testing::Values("RK_MPI_VENC_SetIntraRefresh",
+                                           "RK_MPI_VENC_GetIntraRefresh"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param + std::strlen("RK_MPI_VENC_"));
                          });
 
 }  // namespace

@@ -77,11 +77,13 @@ TEST_F(VideoThreads, StartThatCannotCreateItsThreadIsAnsweredWithTheError) {
     EXPECT_EQ(board_.stop(SIGTERM), 0);
 }
 
-// A restart (here for a new quality factor) whose new thread cannot be
-// created leaves streaming wanted: it is tried again likewise.
-TEST_F(VideoThreads, RestartThatCannotCreateItsThreadIsRetried) {
+// A restart (here for a new quality factor) whose capture cycle cannot
+// create its threads (the encoder's and its packet reader): the streaming
+// thread goes on, and retries the cycle with back-off until it streams.
+TEST_F(VideoThreads, RestartThatCannotCreateItsThreadsIsRetried) {
     start();
     ASSERT_TRUE(streams()) << output();
+    const long long failures = json_number(ask("get_video_stats"), "failures");
     ASSERT_EQ(board_.sim("fail", {"pthread_create", "EAGAIN", "2"}).status, 0);
     ++seq_;
     auto reply =
@@ -89,9 +91,44 @@ TEST_F(VideoThreads, RestartThatCannotCreateItsThreadIsRetried) {
                            R"(, "params": {"quality_factor": 0.5}})",
                        seq_);
     ASSERT_TRUE(reply);
-    EXPECT_TRUE(board_.proc().wait_out("streaming thread started after 2 failures", 20000))
+    EXPECT_EQ(*reply, R"({"seq": )" + std::to_string(seq_) + "}");
+    EXPECT_TRUE(wait_until([&] { return board_.sim_counter("faults_injected") >= 2; }, 20000))
         << output();
     EXPECT_TRUE(streams()) << output();
+    EXPECT_GE(json_number(ask("get_video_stats"), "failures"), failures + 1);
+    EXPECT_EQ(board_.stop(SIGTERM), 0);
+}
+
+// Streaming owed (its start could not create the thread) is wanted
+// streaming: a change of mode or quality meanwhile tries the start again
+// and, while that fails, is answered with the error, not with a success
+// that leaves the stream stopped. The setting is kept; once threads can be
+// created again the stream comes, on it.
+TEST_F(VideoThreads, ChangeWhileAStartIsOwedIsAnsweredWithTheStartsError) {
+    start();
+    ASSERT_TRUE(streams()) << output();
+    ASSERT_TRUE(ask_ok("stop_video"));
+    ASSERT_EQ(board_.sim("fail", {"pthread_create", "EAGAIN", "-1"}).status, 0);
+    const std::string error = R"(, "error": "cannot start streaming", "errno": 11})";
+    EXPECT_EQ(ask("start_video"), R"({"seq": )" + std::to_string(seq_) + error);
+    struct {
+        const char *request;
+    } changes[] = {
+        {R"({"action": "set_video_refresh", "seq": %d, "params": {"mode": "rolling"}})"},
+        {R"({"action": "set_video_quality_factor", "seq": %d, "params": {"quality_factor": 0.5}})"},
+    };
+    for (const auto &c : changes) {
+        char request[200];
+        std::snprintf(request, sizeof(request), c.request, ++seq_);
+        auto reply = board_.peer().request(request, seq_, 15000);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(*reply, R"({"seq": )" + std::to_string(seq_) + error) << request;
+    }
+    EXPECT_EQ(json_member(ask("get_video_stats"), "refresh"), R"("rolling")");
+    ASSERT_EQ(board_.sim("fail", {"pthread_create", "EAGAIN", "0"}).status, 0);
+    EXPECT_TRUE(streams()) << output();
+    const std::string stats = ask("get_video_stats");
+    EXPECT_EQ(json_member(stats, "refresh"), R"("rolling")");
     EXPECT_EQ(board_.stop(SIGTERM), 0);
 }
 
