@@ -41,7 +41,7 @@ inline uint64_t pacer_next_attempt_us(const RetryPacer *pacer) {
 }
 
 // Sleeps the current pause in slices, returning early once `flag` no longer
-// holds `while_value` (a flag to go on while true, such as streaming_flag, or
+// holds `while_value` (a flag to go on while true, such as venc_running, or
 // one to stop once true, such as should_exit). False when it returned early.
 bool pacer_pause(const RetryPacer *pacer, const std::atomic<bool> &flag, bool while_value = true);
 
