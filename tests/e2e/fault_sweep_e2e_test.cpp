@@ -345,7 +345,9 @@ class FaultSweep : public ::testing::Test {
     //   the cycle had made, and the one line per step of each log throttle
     //   that frames failing one after another feed;
     // - per strike, kLinesPerStrike more: the stop it asks for, whose own
-    //   tear-down may fail (the channel's stop and destruction), and its end.
+    //   tear-down may fail (the channel's stop and destruction), and its end;
+    // - per cycle begun, once, the detailed lines of its buffers' set-up,
+    //   which a cycle after a failure prints (kSetupLines, counted apart).
     // Over the 2 s of a fault held from a strike that is 5 attempts, over
     // 2.5 s with a strike every 0.1 s at first about 10: a few dozen lines
     // beyond the cycles', where one line per frame would add 120 or more.
@@ -361,7 +363,25 @@ class FaultSweep : public ::testing::Test {
             attempts += attempts_within(std::chrono::duration<double>(end - runs[i]).count());
         }
         const std::string out = board_->proc().out();
-        const std::vector<std::string> out_lines = lines_from(out, out_before);
+        std::vector<std::string> out_lines = lines_from(out, out_before);
+        // The set-up's detailed lines: at most one set per cycle begun.
+        static const char *const kSetup[] = {"VIDIOC_REQBUFS successful",
+                                             "Allocated buffers",
+                                             "VIDIOC_QUERYBUF successful for",
+                                             "plane: length = ",
+                                             "plane: offset = ",
+                                             "Got memory block for buffer",
+                                             "Converted memory block to file descriptor for buffer",
+                                             "VIDIOC_QBUF successful for"};
+        constexpr int kSetupLines = 2 + 3 * 6;
+        const auto is_setup = [](const std::string &line) {
+            return std::any_of(std::begin(kSetup), std::end(kSetup),
+                               [&](const char *text) { return line.rfind(text, 0) == 0; });
+        };
+        const size_t setup_lines =
+            (size_t)std::count_if(out_lines.begin(), out_lines.end(), is_setup);
+        out_lines.erase(std::remove_if(out_lines.begin(), out_lines.end(), is_setup),
+                        out_lines.end());
         const size_t err_lines = lines_from(board_->proc().err(), err_before).size();
         const int cycles = (int)std::count(out_lines.begin(), out_lines.end(), cycle_lines_[0]);
         const int strikes = (int)runs.size() - 1;
@@ -372,6 +392,9 @@ class FaultSweep : public ::testing::Test {
                                (size_t)strikes * kLinesPerStrike;
         EXPECT_LE(out_lines.size() + err_lines, allowed)
             << cycles << " cycles, " << attempts << " attempts, " << strikes << " strikes\n"
+            << out.substr(out_before);
+        EXPECT_LE(setup_lines, (size_t)cycles * kSetupLines)
+            << "set-up lines beyond one set per cycle\n"
             << out.substr(out_before);
     }
 
