@@ -56,7 +56,7 @@ TEST_P(MediaReinit, FailingReinitialisationIsRetriedUntilItWorks) {
     write_faults(faults, "");
     board.add_env("ROCKIT_FAULTS_FILE=" + faults);
     board.start();
-    ASSERT_TRUE(wait_until([&] { return board.peer().video_stats().packets >= 10; }, 30000));
+    ASSERT_TRUE(board.wait_packets(10));
     auto failures = [&] {
         auto reply = board.peer().request(R"({"action": "get_video_stats", "seq": 7})", 7, 30000);
         return reply ? json_number(*reply, "failures") : -1;
@@ -69,12 +69,11 @@ TEST_P(MediaReinit, FailingReinitialisationIsRetriedUntilItWorks) {
         "encoder stalled 3 times within a minute, re-initialising the media system\n", 90000))
         << board.proc().out();
     const long long at_reinit = failures();
-    ASSERT_TRUE(wait_until([&] { return failures() >= at_reinit + 3; }, 30000));
+    ASSERT_TRUE(board.wait_for([&] { return failures() >= at_reinit + 3; }));
     EXPECT_GE(at_reinit, before + 3);  // the stalls
     const uint64_t cleared = board.peer().video_stats().packets;
     write_faults(faults, "");
-    EXPECT_TRUE(
-        wait_until([&] { return board.peer().video_stats().packets >= cleared + 30; }, 30000))
+    EXPECT_TRUE(board.wait_packets(cleared + 30))
         << "no packet once the media system could come back\n"
         << board.proc().out();
     EXPECT_EQ(board.proc().count_out("media system re-initialised\n"), 1);

@@ -80,9 +80,7 @@ class StreamConfig : public ::testing::Test {
     }
 
     uint64_t packets() { return board_->peer().video_stats().packets; }
-    bool wait_packets(uint64_t n) {
-        return wait_until([&] { return packets() >= n; }, 30000);
-    }
+    bool wait_packets(uint64_t n) { return board_->wait_packets(n); }
     std::string ask(const std::string &request) {
         EXPECT_TRUE(board_->peer().send(request));
         auto reply = board_->reply(30000);
@@ -163,7 +161,7 @@ class StreamConfig : public ::testing::Test {
     // after it, the IDR pictures as its mode says, and every picture decodes
     // at its size.
     void expect_final(const Final &f) {
-        ASSERT_TRUE(wait_until([&] { return running_on(f); }, 30000))
+        ASSERT_TRUE(board_->wait_for([&] { return running_on(f); }))
             << "last encoder: " << (starts().empty() ? "none" : starts().back().settings)
             << "\nstats: " << stats();
         const size_t encoders = starts().size();
@@ -343,7 +341,7 @@ TEST_F(StreamConfig, ARestartWritesAHandfulOfLines) {
     EXPECT_EQ(
         ask(R"({"action": "set_video_quality_factor", "seq": 1, "params": {"quality_factor": 0.5}})"),
         R"({"seq": 1})");
-    ASSERT_TRUE(wait_until([&] { return starts().size() > encoders; }, 30000));
+    ASSERT_TRUE(board_->wait_for([&] { return starts().size() > encoders; }));
     const uint64_t from = packets();
     ASSERT_TRUE(wait_packets(from + 30));
     const std::string out = board_->proc().out().substr(out_before);

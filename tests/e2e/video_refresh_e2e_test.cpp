@@ -187,7 +187,7 @@ TEST_P(RefreshSpacing, ModeHoldsAcrossASourceChange) {
     ASSERT_EQ(set_mode(c.mode, 1), R"({"seq": 1})");
     // The reply does not wait for the restart: the new channel's first
     // picture (or, periodic, the group's next) shows it has come.
-    ASSERT_TRUE(wait_until([&] { return !idrs_from(before).empty(); }, 20000));
+    ASSERT_TRUE(board_->wait_for([&] { return !idrs_from(before).empty(); }));
     ASSERT_TRUE(wait_packets(packets() + 5));
     int restarts = board_->proc().count_out("restarting on going video streaming\n");
     ASSERT_EQ(board_->sim("signal", {"800x600p60"}).status, 0);
@@ -241,7 +241,7 @@ TEST_P(RefreshRefused, ChannelStartFailsAndIsRetried) {
     const std::string stream = board.root() + "/stream.h264";
     board.peer().start_video_recording(stream);
     board.start();
-    ASSERT_TRUE(wait_until([&] { return board.peer().video_stats().packets >= 10; }, 30000));
+    ASSERT_TRUE(board.wait_packets(10));
     auto ask = [&](const std::string &request) {
         EXPECT_TRUE(board.peer().send(request));
         auto reply = board.reply(30000);
@@ -253,7 +253,7 @@ TEST_P(RefreshRefused, ChannelStartFailsAndIsRetried) {
     ASSERT_EQ(ask(R"({"action": "set_video_refresh", "seq": 1, "params": {"mode": "rolling"}})"),
               R"({"seq": 1})");
     const uint64_t from = board.peer().video_stats().packets;
-    ASSERT_TRUE(wait_until([&] { return board.peer().video_stats().packets >= from + 60; }, 30000));
+    ASSERT_TRUE(board.wait_packets(from + 60));
     // Each refusal cost the start of a channel.
     EXPECT_GE(json_number(ask(R"({"action": "get_video_stats", "seq": 9})"), "failures"),
               failures + 3);
