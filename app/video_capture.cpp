@@ -312,7 +312,8 @@ static COLOR_GAMUT_E cycle_gamut(void) {
 static bool same_cycle_config(const StreamConfig &a, const StreamConfig &b) {
     return a.run == b.run && a.quality_factor == b.quality_factor && a.refresh == b.refresh &&
            a.signal == b.signal && a.width == b.width && a.height == b.height &&
-           a.rate.num == b.rate.num && a.rate.den == b.rate.den;
+           a.rate.num == b.rate.num && a.rate.den == b.rate.den &&
+           a.source_changes == b.source_changes;
 }
 
 // True when a configuration the cycle cannot go on under has been
@@ -511,7 +512,8 @@ static bool tell_restart(const StreamConfig &old, const StreamConfig &now) {
         puts("restarting on going video streaming due to refresh mode change");
     }
     if (!old.signal || now.width != old.width || now.height != old.height ||
-        now.rate.num != old.rate.num || now.rate.den != old.rate.den) {
+        now.rate.num != old.rate.num || now.rate.den != old.rate.den ||
+        now.source_changes != old.source_changes) {
         puts("restarting on going video streaming");
     }
     return true;

@@ -15,7 +15,7 @@ std::atomic<bool> should_exit{false};
 // The configuration changes as one under this lock; the version is also
 // readable without it, for the streaming thread's look at every frame.
 static std::mutex config_mutex;
-static StreamConfig config = {0, 1.0f, REFRESH_PERIODIC, false, 0, 0, {0, 0}};
+static StreamConfig config = {0, 1.0f, REFRESH_PERIODIC, false, 0, 0, {0, 0}, 0};
 static std::atomic<uint64_t> config_version{1};
 static uint32_t last_run = 0;
 static std::atomic<int> wake_fd{-1};
@@ -76,7 +76,8 @@ bool stream_config_set_refresh(VideoRefresh mode) {
     return true;
 }
 
-bool stream_config_set_input(bool signal, int32_t width, int32_t height, FrameRate rate) {
+bool stream_config_set_input(bool signal, int32_t width, int32_t height, FrameRate rate,
+                             bool source_changed) {
     std::lock_guard<std::mutex> lock(config_mutex);
     if (!signal) {
         if (!config.signal) {
@@ -86,9 +87,12 @@ bool stream_config_set_input(bool signal, int32_t width, int32_t height, FrameRa
         publish_locked();
         return true;
     }
-    if (config.signal && config.width == width && config.height == height &&
+    if (!source_changed && config.signal && config.width == width && config.height == height &&
         config.rate.num == rate.num && config.rate.den == rate.den) {
         return false;
+    }
+    if (source_changed) {
+        config.source_changes++;
     }
     config.signal = true;
     config.width = width;

@@ -26,6 +26,10 @@ struct StreamConfig {
     int32_t width;
     int32_t height;
     FrameRate rate;
+    // Source changes the receiver reported with good timings: the source
+    // may have changed what the timings do not show (its colorimetry, say),
+    // so each one is a new input, also with the same timings.
+    uint32_t source_changes;
 };
 
 // Creates the wake-up of the streaming thread's waits; 0 or the errno value.
@@ -36,10 +40,13 @@ uint64_t stream_config_read(StreamConfig *config);
 uint64_t stream_config_version(void);
 
 // The setters: each publishes a new version only when the configuration
-// changes, and tells whether it did. A lost input keeps the last size.
+// changes, and tells whether it did. A lost input keeps the last size;
+// `source_changed`: good timings read after the receiver reported a source
+// change, a new input whatever they are.
 bool stream_config_set_quality(float factor);
 bool stream_config_set_refresh(VideoRefresh mode);
-bool stream_config_set_input(bool signal, int32_t width, int32_t height, FrameRate rate);
+bool stream_config_set_input(bool signal, int32_t width, int32_t height, FrameRate rate,
+                             bool source_changed = false);
 // A new streaming run: its number.
 uint32_t stream_config_begin_run(void);
 // Streaming off.

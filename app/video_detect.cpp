@@ -119,7 +119,8 @@ static bool report_query_failure(int err) {
 
 // `unchanged_only`: after a failed wait for events, timings the same as
 // those stored are not news (no report, no restart).
-static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only) {
+static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only,
+                           bool source_changed) {
     int32_t width = (int32_t)bt->width;
     int32_t height = (int32_t)bt->height;
     FrameRate rate = frame_rate_of(bt->pixelclock, total_width(bt), total_height(bt),
@@ -147,8 +148,9 @@ static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only
         report_video_format(false, "out_of_range", (uint16_t)bt->width, (uint16_t)bt->height, fps);
     }
     // The streaming thread takes the new input up itself, after the report
-    // (timings the same as before change nothing).
-    stream_config_set_input(true, width, height, rate);
+    // (timings the same as before change nothing, unless the receiver said
+    // the source changed).
+    stream_config_set_input(true, width, height, rate, source_changed);
 }
 
 // Each call on the sub-device holds it (sub_dev_hold), so that shutdown
@@ -209,6 +211,8 @@ void *run_detect_format(void *) {
                          0);
     }
     bool after_error = false;
+    // The query follows a source change the receiver reported.
+    bool after_source_change = false;
     while (!should_exit) {
         struct v4l2_dv_timings timings;
         memset(&timings, 0, sizeof(timings));
@@ -224,10 +228,11 @@ void *run_detect_format(void *) {
                 continue;
             }
         } else {
-            handle_timings(&timings.bt, after_error);
+            handle_timings(&timings.bt, after_error, after_source_change);
         }
         pacer_succeeded(&query_pacer, &count);
         after_error = false;
+        after_source_change = false;
 
         struct v4l2_event event;
         memset(&event, 0, sizeof(event));
@@ -243,6 +248,7 @@ void *run_detect_format(void *) {
         pacer_succeeded(&event_pacer, &count);
         printf("New event of type %u\n", event.type);
         if (event.type == V4L2_EVENT_SOURCE_CHANGE) {
+            after_source_change = true;
             puts("source change detected!");
         }
     }
