@@ -73,8 +73,9 @@ else
 fi
 
 export QEMU_CPU=cortex-a7
-# Emulated, the product encodes some ten times slower: the tests' waits for
-# packets and lines get four times their deadlines.
+# Emulated, the product encodes some ten times slower: the tests' deadlines,
+# and the pauses in the product's progress their other waits allow, are
+# four times as long.
 export TAVRIN_TEST_TIME_SCALE=4
 # v4l2-ctl runs on the simulated board, under the ARM preload library: its
 # armhf build comes first.
@@ -100,11 +101,16 @@ ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L "$lab
 # took 20-30 s emulated. Capture at the input's size, source changes, the
 # watchdog's and the pause's clock arithmetic and the other thread cases
 # still run here. Most end-to-end cases wait on the emulated product:
-# twice as many run as there are cores.
+# twice as many run as there are cores. Each board's encoder takes what
+# processor time it is given, so fewer at once make the stage longer (two
+# at a time took half as long again), not cheaper; on a machine busy with
+# something else the cases' waits follow the product's progress instead of
+# its deadlines, and most boards show the still picture, the cheapest to
+# encode.
 if [[ $peers == yes ]]; then
   TAVRIN_TEST_BIN_DIR="$PWD/build-arm/bin" ctest --test-dir build --output-on-failure -j $((jobs * 2)) \
     --timeout 900 -L 'e2e|tsan' \
-    -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate|KeyframeFlood|OversizePacket.*/(rolling|on_request)|VideoCycles\.TwoHundredRestarts|Video\.(HighProfileAtTheInputSize|QualityChangeRestarts)|VideoThreads\.EachThreadOfACycle" ||
+    -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate|KeyframeFlood|LostPacket.*/.*_(rolling|on_request)|VideoCycles\.TwoHundredRestarts|Video\.(HighProfileAtTheInputSize|QualityChangeRestarts)|VideoThreads\.EachThreadOfACycle" ||
     status=$?
 fi
 exit "$status"
