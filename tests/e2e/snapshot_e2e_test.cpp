@@ -2,8 +2,10 @@
 // an undisturbed H.264 stream; every request answered once, with the
 // picture or an error, and never a half-written file at the path.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -324,14 +326,13 @@ TEST(SnapshotTool, TavrinctlTakesAndCopiesThePicture) {
     BoardOptions options = still_picture();
     options.listen = false;
     Board board(options);
+    // The script comes through a pipe, its line written once the product
+    // streams: a request sent before would rightly be refused.
     const std::string script = board.root() + "/script";
     const std::string copy = board.root() + "/copy.jpg";
-    {
-        FILE *f = std::fopen(script.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "#wait-event\n#snapshot 60 %s\n", copy.c_str());
-        std::fclose(f);
-    }
+    ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
+    const int writer = ::open(script.c_str(), O_RDWR | O_CLOEXEC);  // never waits for a reader
+    ASSERT_GE(writer, 0);
     Process ctl({"/bin/sh", "-c",
                  // A peer of the product: this tree's, whichever product runs.
                  "exec " + std::string(TAVRIN_BIN_DIR) + "/tavrinctl --root " + board.root() +
@@ -339,8 +340,12 @@ TEST(SnapshotTool, TavrinctlTakesAndCopiesThePicture) {
                 board.root());
     ASSERT_TRUE(wait_until([&] { return exists(board.root() + "/var/run/tavrin_ctrl.sock"); }));
     board.start(false);
-    ASSERT_TRUE(ctl.wait_out("# snapshot saved to " + copy, Board::kStallMs))
+    ASSERT_TRUE(board.proc().wait_out("capture colorimetry", Board::kStallMs));
+    const std::string line = "#snapshot 60 " + copy + "\n";
+    ASSERT_EQ(::write(writer, line.data(), line.size()), (ssize_t)line.size());
+    EXPECT_TRUE(ctl.wait_out("# snapshot saved to " + copy, Board::kStallMs))
         << ctl.out() << ctl.err();
+    ::close(writer);
     EXPECT_NE(ctl.out().find("\"path\": \"/var/run/tavrin_snapshot.jpg\""), std::string::npos);
     EXPECT_EQ(read_file(copy), read_file(board.root() + "/var/run/tavrin_snapshot.jpg"));
     EXPECT_EQ(read_jpeg(copy).width, kWidth);
