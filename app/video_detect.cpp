@@ -138,6 +138,12 @@ static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only
     double fps = frame_rate(bt);
     printf("Frames per second: %.2f fps\n", fps);
 
+    // Published before the report, so a device manager that hears of the
+    // input finds it known; the streaming thread takes it up itself (timings
+    // the same as before change nothing, unless the receiver said the
+    // source changed).
+    stream_config_set_input(true, width, height, rate, source_changed);
+
     if (picture_fits_block(width, height)) {
         report_video_format(true, nullptr, (uint16_t)bt->width, (uint16_t)bt->height, fps);
     } else {
@@ -147,10 +153,6 @@ static void handle_timings(const struct v4l2_bt_timings *bt, bool unchanged_only
                (int)height);
         report_video_format(false, "out_of_range", (uint16_t)bt->width, (uint16_t)bt->height, fps);
     }
-    // The streaming thread takes the new input up itself, after the report
-    // (timings the same as before change nothing, unless the receiver said
-    // the source changed).
-    stream_config_set_input(true, width, height, rate, source_changed);
 }
 
 // Each call on the sub-device holds it (sub_dev_hold), so that shutdown

@@ -193,8 +193,9 @@ TEST(InputStateChanges, TheNewestStateGoesOutOnceTheChannelHasRoomAgain) {
     ASSERT_TRUE(board.peer().send(R"({"action": "lv_flood_end", "seq": 2})"));
     ASSERT_TRUE(board.proc().wait_out("method lv_flood_end\n", 20000));
 
-    // Each input is reported before the stream takes it up: an encoder at
-    // its size (its bit rate at quality 1) shows the report was made.
+    // An encoder at each input's size (its bit rate at quality 1) shows the
+    // detection took the input up; its report follows at once, to a socket
+    // still full.
     const struct {
         const char *signal;
         const char *bitrate;

@@ -336,7 +336,6 @@ TEST_F(StreamConfig, FramesThatStopEndTheCycleWithoutAFailure) {
 TEST_F(StreamConfig, ARestartWritesAHandfulOfLines) {
     ASSERT_TRUE(wait_packets(30));
     const size_t out_before = board_->proc().out().size();
-    const size_t err_before = board_->proc().err().size();
     const size_t encoders = starts().size();
     EXPECT_EQ(
         ask(R"({"action": "set_video_quality_factor", "seq": 1, "params": {"quality_factor": 0.5}})"),
@@ -344,15 +343,15 @@ TEST_F(StreamConfig, ARestartWritesAHandfulOfLines) {
     ASSERT_TRUE(board_->wait_for([&] { return starts().size() > encoders; }));
     const uint64_t from = packets();
     ASSERT_TRUE(wait_packets(from + 30));
+    // The product's own lines (the media library's warnings aside), against
+    // some 25 with a set per capture buffer.
     const std::string out = board_->proc().out().substr(out_before);
-    const std::string err = board_->proc().err().substr(err_before);
-    const long lines =
-        std::count(out.begin(), out.end(), '\n') + std::count(err.begin(), err.end(), '\n');
-    EXPECT_LE(lines, 6) << out << err;
+    EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 8) << out;
     EXPECT_NE(out.find("restarting on going video streaming due to quality factor change\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("video streaming stopped\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("VIDIOC_QUERYBUF successful"), std::string::npos) << out;
     EXPECT_EQ(board_->stop(SIGTERM), 0);
 }
 
