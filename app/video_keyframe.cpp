@@ -6,16 +6,19 @@
 //   time is carried out when it has passed, unless a keyframe of a picture
 //   taken after the request went out meanwhile (the group's own, say).
 // - The keyframes asked for are paid for by the stream itself: every packet
-//   the encoder makes on its own (not in answer to an ask) puts a third of
+//   the encoder makes on its own (not in answer to an ask) puts a quarter of
 //   its size into a budget, and every keyframe sent in answer takes its
-//   whole size out. While the budget is in debt a request waits. Requests that
-//   keep coming so add at most a third to what the stream costs without
-//   them, whatever the picture and the mode: a budget measured against the
-//   channel's maximum would let a still picture, which costs a fraction of
-//   it, take many times its own rate in keyframes, and would leave nothing
-//   for a picture that already fills it. The budget holds at most one
-//   keyframe's size (the latest one made), in hand or in debt: a quiet stream
-//   has one keyframe ready, and no past debt outlives the next keyframe.
+//   whole size out. While the budget is in debt a request waits. Requests
+//   that keep coming so add at most a quarter to what the stream costs
+//   without them, whatever the picture and the mode, and keyframes come far
+//   enough apart that a few seconds of stream never hold two of them: well
+//   within half again the stream's own rate. (A budget measured against the
+//   channel's maximum let a still picture, which costs a fraction of it,
+//   take several times its own rate in keyframes, and left nothing for a
+//   picture that already filled it.) The budget holds at most one keyframe's
+//   size (the latest one made), in hand or in debt: a stream quiet for a
+//   while has one keyframe ready for a second viewer, and a request waits at
+//   most while the stream makes four keyframes' worth of its own packets.
 // - A request with none in the 2 s before it (a first viewer) is carried out
 //   at once, whatever the budget. A new channel starts with neither debt nor
 //   a keyframe asked: its own first keyframe went out before a viewer that
@@ -47,7 +50,7 @@ static const uint64_t QUIET_US = 2000000;
 // no longer holds back the next one.
 static const uint64_t ANSWER_TIMEOUT_US = 1000000;
 // A packet the encoder makes on its own pays this fraction of its size.
-static const int64_t BUDGET_SHARE_DIVISOR = 3;
+static const int64_t BUDGET_SHARE_DIVISOR = 4;
 
 static std::mutex keyframe_mutex;
 

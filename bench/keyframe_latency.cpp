@@ -6,8 +6,13 @@
 // Per row, on one process:
 // - the stream without requests over a window (after a warm-up), then the
 //   same stream while requests come back to back (each sent as soon as the
-//   last is answered) over a window of the same length, after a second of
-//   settling: the flood's bit rate over the quiet one's;
+//   last is answered) over a window of the same length, from a second after
+//   the flood's first keyframe came (the first request of a flood is carried
+//   out at once): the flood's bit rate over the quiet one's. A window holds
+//   at least four keyframes' worth of the quiet stream (6 s at least, 40 s
+//   at most): on a still picture a keyframe weighs as much as many seconds
+//   of its stream, so a few seconds with or without one say nothing of
+//   what a flood costs;
 // - then the tries: a source change (the input switches between 1080p60 and
 //   1080p59.94, so the encoder channel starts anew with its own IDR picture),
 //   the new stream's first IDR received, a pause of 0-300 ms (a viewer
@@ -45,7 +50,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     int tries = 20;
-    double window_s = 4;
+    double window_s = 6;
     std::string only;  // "MODE/PICTURE/QUALITY", or all
 };
 
@@ -54,6 +59,7 @@ struct Row {
     int quality = 0;
     bool ok = false;
     std::string error;
+    double window_s = 0;
     double quiet_kbps = 0, flood_kbps = 0;
     int quiet_idrs = 0, flood_idrs = 0;
     long long flood_requests = 0;
@@ -107,6 +113,7 @@ class Received {
         bytes_ += len;
         if (idr) {
             idr_times_.push_back(Clock::now());
+            last_idr_bytes_ = len;
             changed_.notify_all();
         }
     }
@@ -117,6 +124,10 @@ class Received {
     int idrs() {
         std::lock_guard lock(mutex_);
         return (int)idr_times_.size();
+    }
+    uint64_t last_idr_bytes() {
+        std::lock_guard lock(mutex_);
+        return last_idr_bytes_;
     }
     // Waits for an IDR packet received after `after`; the first one's
     // arrival time.
@@ -134,6 +145,7 @@ class Received {
     std::condition_variable changed_;
     uint64_t bytes_ = 0;
     std::vector<Clock::time_point> idr_times_;
+    uint64_t last_idr_bytes_ = 0;
 };
 
 class Board {
@@ -190,9 +202,11 @@ class Board {
         }
         return true;
     }
-    // Switches the input to the other of the two signals; once the new
-    // channel has started, the last time before it started, as seen here.
+    // Switches the input to the other of the two signals and waits for the
+    // new channel; returns a time before it started (the start of the last
+    // question that found it not started): its first IDR comes after.
     std::optional<Clock::time_point> change_source() {
+        auto unchanged = Clock::now();
         const long long before = restarts();
         signal_ = 1 - signal_;
         if (before < 0 || !sim({"signal", kSignals[signal_]})) {
@@ -206,8 +220,9 @@ class Board {
                 return std::nullopt;
             }
             if (now > before) {
-                return polled;
+                return unchanged;
             }
+            unchanged = polled;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
@@ -243,24 +258,38 @@ void run_row(Board &board, Received &received, Row &row, const Options &opt, std
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
-    const auto window =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(opt.window_s));
+    auto duration = [](double s) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+    };
     auto from = Clock::now();
     uint64_t bytes = received.bytes();
     int idrs = received.idrs();
+    std::this_thread::sleep_until(from + duration(opt.window_s));
+    // Long enough for four keyframes' worth of the quiet stream.
+    const double rate = (double)(received.bytes() - bytes) / seconds(Clock::now() - from);
+    const double keyframes_s = rate > 0 ? 4 * (double)received.last_idr_bytes() / rate : 0;
+    row.window_s = std::max(opt.window_s, std::min(keyframes_s, 40.0));
+    const auto window = duration(row.window_s);
     std::this_thread::sleep_until(from + window);
     auto to = Clock::now();
     row.quiet_kbps = (double)(received.bytes() - bytes) * 8 / 1000 / seconds(to - from);
     row.quiet_idrs = received.idrs() - idrs;
 
     const auto flood_from = Clock::now();
-    bool windowed = false;
-    while (Clock::now() < flood_from + std::chrono::seconds(1) + window) {
-        if (!windowed && Clock::now() >= flood_from + std::chrono::seconds(1)) {
-            windowed = true;
-            from = Clock::now();
-            bytes = received.bytes();
-            idrs = received.idrs();
+    std::optional<Clock::time_point> window_from;
+    while (!window_from || Clock::now() < *window_from + window) {
+        if (!window_from) {
+            auto first = received.idr_after(flood_from, 0);
+            if (!first && Clock::now() > flood_from + std::chrono::seconds(15)) {
+                row.error = "no keyframe within 15 s of a flood";
+                return;
+            }
+            if (first && Clock::now() >= *first + std::chrono::seconds(1)) {
+                window_from = Clock::now();
+                from = *window_from;
+                bytes = received.bytes();
+                idrs = received.idrs();
+            }
         }
         if (!board.ask("request_keyframe")) {
             row.error = "a request was not answered";
@@ -310,8 +339,8 @@ void print_row(const Row &r) {
            r.picture.c_str(), r.quality, percentile(r.latencies_ms, 0.5),
            percentile(r.latencies_ms, 0.95), percentile(r.latencies_ms, 1), ratio, r.quiet_idrs,
            r.flood_idrs, r.flood_requests);
-    printf("%-10s %-8s %3s %8s %8s %8s quiet %.0f kbit/s, flood %.0f kbit/s\n", "", "", "", "", "",
-           "", r.quiet_kbps, r.flood_kbps);
+    printf("%-10s %-8s %3s %8s %8s %8s quiet %.0f kbit/s, flood %.0f kbit/s, over %.0f s\n", "", "",
+           "", "", "", "", r.quiet_kbps, r.flood_kbps, r.window_s);
     fflush(stdout);
 }
 
@@ -342,7 +371,7 @@ int main(int argc, char **argv) {
     }
     printf(
         "1920x1080p60; request_keyframe after a source change to the first IDR received, %d "
-        "tries; flood: requests back to back over %.0f s against the same stream without\n",
+        "tries; flood: requests back to back over %.0f-40 s against the same stream without\n",
         opt.tries, opt.window_s);
     printf("%-10s %-8s %3s %8s %8s %8s %8s %6s %6s %8s\n", "mode", "picture", "q", "median", "p95",
            "max", "flood", "IDRs", "IDRs", "flood");

@@ -41,8 +41,8 @@ TEST(VideoLimits, InputTooLargeToCaptureIsReportedOutOfRangeWithItsSize) {
 // last is answered (thousands a second). Every request is answered; the
 // encoder makes at most one keyframe in 250 ms (15 input frames, besides
 // the group's own every 60); the stream decodes; and the bytes the device
-// manager receives over three seconds of the flood stay within 1.5 times
-// what the same stream sent over the three seconds before it, without
+// manager receives over four seconds of the flood stay within 1.5 times
+// what the same stream sent over the four seconds before it, without
 // requests. The picture is the still desktop, whose keyframes cost many
 // times its predicted pictures, at the lowest quality: a keyframe every
 // 250 ms would make it many times its own rate, and so would one in each
@@ -51,9 +51,9 @@ TEST(VideoLimits, InputTooLargeToCaptureIsReportedOutOfRangeWithItsSize) {
 // there is to count (a group's own every second would make a window of a
 // few seconds hold one more or one less of them). Time is counted in the
 // input's frames, which the board produces at the input's rate however
-// slowly the process runs; the flood's first second is left out of the
-// window, as the rate control may still spend there what it saved before,
-// and the first request of a flood is carried out at once.
+// slowly the process runs. The window begins a second after the flood's
+// first keyframe came: the first request of a flood is carried out at once,
+// and a second one soon after it from what the stream saved before.
 struct FloodCase {
     const char *name;
     bool per_packet;  // else back to back
@@ -66,11 +66,23 @@ void PrintTo(const FloodCase &c, std::ostream *os) {
 class KeyframeFlood : public ::testing::TestWithParam<FloodCase> {};
 
 TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
-    constexpr long long kSettleFrames = 60;  // left out of the flood's window
-    constexpr long long kWindowFrames = 180;
+    constexpr long long kSettleFrames = 60;  // after the flood's first keyframe
+    constexpr long long kWindowFrames = 240;
+    // The input's frame count, read beside the flood: asking the board
+    // takes a program run, far longer than a request.
+    std::atomic<long long> input_frames{-1};
+    // The input's frame count when the flood's first keyframe came.
+    std::atomic<long long> first_keyframe_at{-1};
+    std::atomic<bool> flooding{false};
     Board board;
     const std::string stream = board.root() + "/stream.h264";
     board.peer().start_video_recording(stream);
+    board.peer().on_video_data([&](uint64_t, const char *data, size_t len, bool) {
+        if (flooding && first_keyframe_at < 0 &&
+            starts_with_sps(std::string(data, std::min<size_t>(len, 8)))) {
+            first_keyframe_at = input_frames.load();
+        }
+    });
     board.start();
     ASSERT_EQ(board.sim("picture", {"desktop"}).status, 0);
     auto packets = [&] { return board.peer().video_stats().packets; };
@@ -88,9 +100,6 @@ TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
     const uint64_t restarted = packets();
     ASSERT_TRUE(board.wait_packets(restarted + 60));
 
-    // The input's frame count, read beside the flood: asking the board
-    // takes a program run, far longer than a request.
-    std::atomic<long long> input_frames{-1};
     std::atomic<bool> counting{true};
     std::thread counter([&] {
         while (counting) {
@@ -109,12 +118,18 @@ TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
 
     const uint64_t first = packets();
     const long long flood_from = input_frames;
+    flooding = true;
     long long window_from = -1;
     uint64_t window_bytes = 0;
     int asked = 0;
     bool answered = true;
-    while (input_frames < flood_from + kSettleFrames + kWindowFrames && answered) {
-        if (window_from < 0 && input_frames >= flood_from + kSettleFrames) {
+    // No keyframe within ten seconds of input (stretched where the process
+    // runs slower) ends the flood, and the test.
+    const long long no_keyframe_frames = 600LL * time_scale();
+    while (answered && (window_from < 0 ? input_frames < flood_from + no_keyframe_frames
+                                        : input_frames < window_from + kWindowFrames)) {
+        if (window_from < 0 && first_keyframe_at >= 0 &&
+            input_frames >= first_keyframe_at + kSettleFrames) {
             window_from = input_frames;
             window_bytes = bytes();
         }
@@ -134,6 +149,7 @@ TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
     counting = false;
     counter.join();
     ASSERT_TRUE(answered) << "request " << asked << " was not answered, or no packet followed";
+    ASSERT_GE(window_from, 0) << "no keyframe came of the flood";
     ASSERT_EQ(board.stop(SIGTERM), 0);
     const long long flood_frames = window_to - flood_from;
     // More than keyframes may be made, even where the process runs many
