@@ -362,8 +362,21 @@ class LiveView : public ::testing::Test {
         }
         return n;
     }
-    bool wait_frames(int w, int h, size_t n, int timeout_ms = 60000) {
-        return wait_until([&] { return frames_of(w, h) >= n; }, timeout_ms);
+    // Until the page has shown `n` pictures of this size, for as long as it
+    // keeps showing pictures: on a busy machine they come later, not never.
+    bool wait_frames(int w, int h, size_t n, int stall_ms = 20000) {
+        size_t shown = 0;  // pictures of any size, at the last look
+        return wait_progress(
+            [&] {
+                size_t sized = 0;
+                std::vector<Report> frames = reports("frame");
+                for (const Report &r : frames) {
+                    sized += r.num("w") == w && r.num("h") == h;
+                }
+                shown = frames.size();
+                return sized >= n;
+            },
+            [&] { return shown; }, stall_ms);
     }
     std::string failure_context() {
         std::string lines, out = view_->out();
