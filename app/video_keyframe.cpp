@@ -10,15 +10,16 @@
 //   its size into a budget, and every keyframe sent in answer takes its
 //   whole size out. While the budget is in debt a request waits. Requests
 //   that keep coming so add at most a quarter to what the stream costs
-//   without them, whatever the picture and the mode, and keyframes come far
-//   enough apart that a few seconds of stream never hold two of them: well
-//   within half again the stream's own rate. (A budget measured against the
-//   channel's maximum let a still picture, which costs a fraction of it,
-//   take several times its own rate in keyframes, and left nothing for a
-//   picture that already filled it.) The budget holds at most one keyframe's
-//   size (the latest one made), in hand or in debt: a stream quiet for a
-//   while has one keyframe ready for a second viewer, and a request waits at
-//   most while the stream makes four keyframes' worth of its own packets.
+//   without them, whatever the picture and the mode, and each of their
+//   keyframes waits for four keyframes' worth of the stream's own packets:
+//   any stretch of the stream that long costs at most half again its own.
+//   (A budget measured against the channel's maximum let a still picture,
+//   which costs a fraction of it, take several times its own rate in
+//   keyframes, and left nothing for a picture that already filled it.) The
+//   budget holds at most one keyframe's size (the latest one made), in hand
+//   or in debt: a stream quiet for a while has one keyframe ready for a
+//   second viewer, and no request waits longer than the stream takes to
+//   make four keyframes' worth of its own packets.
 // - A request with none in the 2 s before it (a first viewer) is carried out
 //   at once, whatever the budget. A new channel starts with neither debt nor
 //   a keyframe asked: its own first keyframe went out before a viewer that
