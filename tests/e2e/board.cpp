@@ -99,6 +99,13 @@ RunResult Board::sim(const std::string &command, const std::vector<std::string> 
 int Board::stop(int signum) {
     proc_->signal(signum);
     auto status = proc_->wait(30000);
+    // The peer writes its recording to the end once it has seen the video
+    // connection close, which on a busy machine may come well after the
+    // process ended: tests read the recording next. A reader held paused
+    // sees nothing more.
+    if (status && peer_ && !peer_->video_paused()) {
+        peer_->video_eof(10000 * time_scale());
+    }
     return status ? *status : -1;
 }
 

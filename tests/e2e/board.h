@@ -47,7 +47,8 @@ class Board {
     void add_env(const std::string &entry) { options_.env.push_back(entry); }
     // Runs `tavrin-sim <command> --root <root> <args...>`.
     RunResult sim(const std::string &command, const std::vector<std::string> &args = {});
-    // Stops the product with `signum` and returns its exit status.
+    // Stops the product with `signum` and returns its exit status, once the
+    // peer's recording holds every packet.
     int stop(int signum = 15);
 
     // Waits that follow the product's work rather than a deadline: each goes

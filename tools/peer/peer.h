@@ -93,6 +93,7 @@ class Peer {
     // A reader that falls behind: while paused, nothing is read from the
     // video connection and the product's packets pile up in the socket.
     void pause_video(bool paused) { video_paused_ = paused; }
+    bool video_paused() const { return video_paused_; }
 
    private:
     std::optional<std::string> next_packet(int timeout_ms);
