@@ -1,22 +1,16 @@
 #include "jpeg_channel.h"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
-#include "faults.h"
 #include "internal_log.h"
-#include "mb_registry.h"
 #include "raw_enum.h"
 #include "yuyv.h"
 
@@ -170,12 +164,12 @@ uint32_t jpeg_check_attr(const VENC_CHN_ATTR_S &attr) {
     }
 }
 
-JpegChannel::JpegChannel(int id, const VENC_CHN_ATTR_S &attr) : id_(id), attr_(attr) {
-    width_ = attr.stVencAttr.u32PicWidth;
-    height_ = attr.stVencAttr.u32PicHeight;
-    quality_ = attr.stRcAttr.stMjpegFixQp.u32Qfactor;
-    buf_size_ = attr.stVencAttr.u32BufSize != 0 ? attr.stVencAttr.u32BufSize : width_ * height_ * 2;
-}
+JpegChannel::JpegChannel(int id, const VENC_CHN_ATTR_S &attr)
+    : EncoderChannel(id, attr.stVencAttr.u32PicWidth, attr.stVencAttr.u32PicHeight),
+      buf_size_(attr.stVencAttr.u32BufSize != 0 ? attr.stVencAttr.u32BufSize
+                                                : width_ * height_ * 2),
+      attr_(attr),
+      quality_(attr.stRcAttr.stMjpegFixQp.u32Qfactor) {}
 
 std::shared_ptr<JpegChannel> JpegChannel::create(int id, const VENC_CHN_ATTR_S &attr,
                                                  uint32_t *error) {
@@ -204,83 +198,14 @@ uint32_t JpegChannel::open() {
             input->planes[p].resize(static_cast<size_t>(w) * input->rows[p]);
         }
         inputs_.push_back(std::move(input));
-        free_inputs_.push_back(i);
     }
     const uint32_t count = attr_.stVencAttr.u32StreamBufCnt != 0 ? attr_.stVencAttr.u32StreamBufCnt
                                                                  : kDefaultStreamBuffers;
-    for (uint32_t i = 0; i < count; ++i) {
-        MbBlock *block = MbRegistry::instance().create_private(buf_size_);
-        if (block == nullptr) {
-            return RK_ERR_VENC_NOMEM;
-        }
-        streams_.push_back(block);
-        taken_.push_back(false);
-        free_streams_.push_back(static_cast<int>(i));
-    }
-    try {
-        worker_ = std::thread([this] {
-            pthread_setname_np(pthread_self(), "rockit-jpeg");
-            run();
-        });
-    } catch (const std::system_error &) {
-        return RK_ERR_VENC_NOMEM;
-    }
-    return 0;
+    return start(kInputPictures, count, buf_size_, "rockit-jpeg");
 }
 
 JpegChannel::~JpegChannel() {
     shutdown();
-}
-
-void JpegChannel::shutdown() {
-    {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-        receiving_ = false;
-    }
-    input_free_.notify_all();
-    work_.notify_all();
-    ready_cv_.notify_all();
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-    std::lock_guard lock(mutex_);
-    for (MbBlock *block : streams_) {
-        MbRegistry::instance().destroy_private(block);
-    }
-    streams_.clear();
-    taken_.clear();
-    free_streams_.clear();
-    ready_.clear();
-}
-
-bool JpegChannel::receiving() {
-    std::lock_guard lock(mutex_);
-    return receiving_;
-}
-
-uint32_t JpegChannel::start_recv(int32_t frames) {
-    if (frames == 0 || frames < -1) {
-        return RK_ERR_VENC_ILLEGAL_PARAM;
-    }
-    std::lock_guard lock(mutex_);
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    receiving_ = true;
-    frames_left_ = frames;
-    return 0;
-}
-
-bool JpegChannel::stop_recv() {
-    bool was;
-    {
-        std::lock_guard lock(mutex_);
-        was = receiving_;
-        receiving_ = false;
-    }
-    input_free_.notify_all();
-    return was;
 }
 
 uint32_t JpegChannel::set_attr(const VENC_CHN_ATTR_S &attr) {
@@ -333,16 +258,6 @@ VENC_JPEG_PARAM_S JpegChannel::param() {
 
 namespace {
 
-template <typename Predicate>
-bool wait_for(std::unique_lock<std::mutex> &lock, std::condition_variable &cv, int32_t timeout_ms,
-              Predicate ready) {
-    if (timeout_ms < 0) {
-        cv.wait(lock, ready);
-        return true;
-    }
-    return cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), ready);
-}
-
 // Repeats the last of `used` columns and rows of a plane up to its padded
 // size.
 void pad_plane(uint8_t *plane, int stride, uint32_t used_width, uint32_t used_rows, uint32_t rows) {
@@ -358,102 +273,29 @@ void pad_plane(uint8_t *plane, int stride, uint32_t used_width, uint32_t used_ro
 
 }  // namespace
 
-uint32_t JpegChannel::send_frame(const VIDEO_FRAME_S &frame, int32_t timeout_ms, bool *stopped) {
-    *stopped = false;
-    if (frame.pMbBlk == nullptr) {
-        return RK_ERR_VENC_NULL_PTR;
-    }
-    const uint32_t even_width = round_up(width_, 2);
-    if (raw_enum(frame.enPixelFormat) != RK_FMT_YUV422_YUYV ||
-        raw_enum(frame.enCompressMode) != COMPRESS_MODE_NONE || frame.u32Width != width_ ||
-        frame.u32Height != height_) {
-        return RK_ERR_VENC_ILLEGAL_PARAM;
-    }
-    const uint32_t vir_width = frame.u32VirWidth != 0 ? frame.u32VirWidth : even_width;
-    if (vir_width < even_width || (frame.u32VirHeight != 0 && frame.u32VirHeight < height_)) {
-        return RK_ERR_VENC_ILLEGAL_PARAM;
-    }
-    const size_t stride = static_cast<size_t>(vir_width) * 2;
-    MbView view;
-    if (!MbRegistry::instance().view(frame.pMbBlk, &view) || view.size < stride * height_) {
-        return RK_ERR_VENC_ILLEGAL_PARAM;
-    }
-
-    std::unique_lock lock(mutex_);
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    if (!receiving_) {
-        return RK_ERR_VENC_NOT_PERM;
-    }
-    if (!wait_for(lock, input_free_, timeout_ms,
-                  [this] { return closed_ || !receiving_ || !free_inputs_.empty(); })) {
-        return RK_ERR_VENC_BUF_FULL;
-    }
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    if (!receiving_) {
-        return RK_ERR_VENC_NOT_PERM;
-    }
-    const int slot = free_inputs_.front();
-    free_inputs_.pop_front();
-    if (frames_left_ > 0 && --frames_left_ == 0) {
-        receiving_ = false;
-        *stopped = true;
-    }
+void JpegChannel::on_input_taken(int slot) {
     Input &input = *inputs_[static_cast<size_t>(slot)];
     input.quality = quality_;
     input.updates = updates_;
-    lock.unlock();
+}
 
+void JpegChannel::take_in(int slot, const uint8_t *yuyv, size_t stride,
+                          const VIDEO_FRAME_S &frame) {
+    Input &input = *inputs_[static_cast<size_t>(slot)];
+    const uint32_t even_width = round_up(width_, 2);
     // Copied before returning, so the block can go back to its owner at once.
     const uint32_t even_height = round_up(height_, 2);
     PlanarImage dst{{input.planes[0].data(), input.planes[1].data(), input.planes[2].data()},
                     {input.stride[0], input.stride[1], input.stride[2]},
                     even_width,
                     even_height};
-    yuyv_to_i420(static_cast<const uint8_t *>(view.addr), stride, width_, height_, dst);
+    yuyv_to_i420(yuyv, stride, width_, height_, dst);
     for (int p = 0; p < 3; ++p) {
         pad_plane(input.planes[p].data(), input.stride[p], p == 0 ? even_width : even_width / 2,
                   p == 0 ? even_height : even_height / 2, input.rows[p]);
     }
     input.pts = frame.u64PTS;
     input.gamut = raw_enum(frame.enColorGamut);
-
-    lock.lock();
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    queued_inputs_.push_back(slot);
-    work_.notify_one();
-    return 0;
-}
-
-void JpegChannel::run() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-        work_.wait(lock, [this] {
-            return closed_ || (!queued_inputs_.empty() && !free_streams_.empty());
-        });
-        if (closed_) {
-            return;
-        }
-        const int input = queued_inputs_.front();
-        queued_inputs_.pop_front();
-        const int output = free_streams_.front();
-        free_streams_.pop_front();
-        lock.unlock();
-        if (fault_injector().check(kEncoderStall, id_)) {
-            lock.lock();
-            free_inputs_.push_back(input);
-            free_streams_.push_back(output);
-            input_free_.notify_one();
-            continue;
-        }
-        encode_one(input, output);
-        lock.lock();
-    }
 }
 
 namespace {
@@ -533,7 +375,7 @@ void convert_to_jfif(uint8_t *const planes[3], const int stride[3], uint32_t row
 
 // On the channel's thread without the lock; the slots are its own until
 // handed back here.
-void JpegChannel::encode_one(int input_slot, int output_slot) {
+void JpegChannel::encode(int input_slot, int output_slot) {
     Input &input = *inputs_[static_cast<size_t>(input_slot)];
     uint8_t *planes[3] = {input.planes[0].data(), input.planes[1].data(), input.planes[2].data()};
     convert_to_jfif(planes, input.stride, input.rows[0], static_cast<uint32_t>(input.stride[1]),
@@ -551,72 +393,18 @@ void JpegChannel::encode_one(int input_slot, int output_slot) {
                        buf_size_);
         ready.error = RK_ERR_VENC_NOMEM;
     } else {
-        std::memcpy(streams_[static_cast<size_t>(output_slot)]->addr, jpeg, size);
+        std::memcpy(stream_memory(output_slot), jpeg, size);
         ready.slot = output_slot;
         ready.len = static_cast<uint32_t>(size);
     }
     std::free(jpeg);
-
-    std::lock_guard lock(mutex_);
-    free_inputs_.push_back(input_slot);
-    input_free_.notify_one();
-    if (ready.slot < 0) {
-        free_streams_.push_back(output_slot);
-    }
-    ready.seq = next_seq_++;
-    ready_.push_back(ready);
-    ready_cv_.notify_one();
+    finish(input_slot, output_slot, ready);
 }
 
-uint32_t JpegChannel::get_stream(VENC_STREAM_S &stream, int32_t timeout_ms) {
-    if (stream.pstPack == nullptr) {
-        return RK_ERR_VENC_NULL_PTR;
-    }
-    std::unique_lock lock(mutex_);
-    if (!wait_for(lock, ready_cv_, timeout_ms, [this] { return closed_ || !ready_.empty(); })) {
-        return RK_ERR_VENC_BUF_EMPTY;
-    }
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    const Ready ready = ready_.front();
-    ready_.pop_front();
-    if (ready.error != 0) {
-        return ready.error;
-    }
-    taken_[static_cast<size_t>(ready.slot)] = true;
-    VENC_PACK_S &pack = stream.pstPack[0];
-    std::memset(&pack, 0, sizeof pack);
-    pack.pMbBlk = streams_[static_cast<size_t>(ready.slot)]->handle;
-    pack.u32Len = ready.len;
-    pack.u64PTS = ready.pts;
-    pack.bFrameEnd = RK_TRUE;
-    pack.bStreamEnd = RK_FALSE;
-    stream.u32PackCount = 1;
-    stream.u32Seq = ready.seq;
+void JpegChannel::describe(const Ready &ready, VENC_STREAM_S &stream) {
     stream.stJpegInfo.u32PicBytesNum = ready.len;
     stream.stJpegInfo.u32UpdateAttrCnt = ready.updates;
     stream.stJpegInfo.u32Qfactor = ready.quality;
-    return 0;
-}
-
-uint32_t JpegChannel::release_stream(const VENC_STREAM_S &stream) {
-    if (stream.pstPack == nullptr) {
-        return RK_ERR_VENC_NULL_PTR;
-    }
-    std::lock_guard lock(mutex_);
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    for (size_t i = 0; i < streams_.size(); ++i) {
-        if (streams_[i]->handle == stream.pstPack[0].pMbBlk && taken_[i]) {
-            taken_[i] = false;
-            free_streams_.push_back(static_cast<int>(i));
-            work_.notify_one();
-            return 0;
-        }
-    }
-    return RK_ERR_VENC_ILLEGAL_PARAM;
 }
 
 }  // namespace rockit

@@ -1,23 +1,17 @@
 #include "venc_channel.h"
 
-#include <pthread.h>
-
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <system_error>
 
 // x264.h needs the fixed-width types declared first.
 #include <stdint.h>
 #include <x264.h>
 
-#include "faults.h"
 #include "internal_log.h"
-#include "mb_registry.h"
 #include "raw_enum.h"
 #include "yuyv.h"
 
@@ -192,7 +186,7 @@ uint32_t venc_config_from_attr(const VENC_CHN_ATTR_S &attr, VencConfig *out) {
 }
 
 VencChannel::VencChannel(int id, const VencConfig &config, const VENC_CHN_ATTR_S &attr)
-    : id_(id), config_(config), attr_(attr) {
+    : EncoderChannel(id, config.pic_width, config.pic_height), config_(config), attr_(attr) {
     refresh_.bRefreshEnable = RK_FALSE;
     refresh_.enIntraRefreshMode = INTRA_REFRESH_ROW;
     refresh_.u32RefreshNum = 0;
@@ -311,28 +305,8 @@ uint32_t VencChannel::open() {
             return RK_ERR_VENC_NOMEM;
         }
         inputs_.push_back(std::move(input));
-        free_inputs_.push_back(i);
     }
-    for (uint32_t i = 0; i < config_.buf_count; ++i) {
-        MbBlock *block = MbRegistry::instance().create_private(config_.buf_size);
-        if (block == nullptr) {
-            return RK_ERR_VENC_NOMEM;
-        }
-        streams_.push_back(block);
-        taken_.push_back(false);
-        free_streams_.push_back(static_cast<int>(i));
-    }
-    // A C library reports a thread it cannot create (a thread limit) with
-    // its status code; it never throws into its caller.
-    try {
-        worker_ = std::thread([this] {
-            pthread_setname_np(pthread_self(), "rockit-venc");
-            run();
-        });
-    } catch (const std::system_error &) {
-        return RK_ERR_VENC_NOMEM;
-    }
-    return 0;
+    return start(kInputPictures, config_.buf_count, config_.buf_size, "rockit-venc");
 }
 
 VencChannel::~VencChannel() {
@@ -342,35 +316,11 @@ VencChannel::~VencChannel() {
     }
 }
 
-void VencChannel::shutdown() {
-    {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-        receiving_ = false;
-    }
-    input_free_.notify_all();
-    work_.notify_all();
-    ready_cv_.notify_all();
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-    std::lock_guard lock(mutex_);
+void VencChannel::release_encoder() {
     if (encoder_ != nullptr) {
         x264_encoder_close(encoder_);
         encoder_ = nullptr;
     }
-    for (MbBlock *block : streams_) {
-        MbRegistry::instance().destroy_private(block);
-    }
-    streams_.clear();
-    taken_.clear();
-    free_streams_.clear();
-    ready_.clear();
-}
-
-bool VencChannel::receiving() {
-    std::lock_guard lock(mutex_);
-    return receiving_;
 }
 
 void VencChannel::request_idr() {
@@ -445,113 +395,17 @@ VENC_H264_VUI_S VencChannel::vui() {
     return vui;
 }
 
-uint32_t VencChannel::start_recv(int32_t frames) {
-    if (frames == 0 || frames < -1) {
-        return RK_ERR_VENC_ILLEGAL_PARAM;
-    }
-    std::lock_guard lock(mutex_);
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    receiving_ = true;
-    frames_left_ = frames;
-    return 0;
-}
-
-bool VencChannel::stop_recv() {
-    bool was;
-    {
-        std::lock_guard lock(mutex_);
-        was = receiving_;
-        receiving_ = false;
-    }
-    input_free_.notify_all();
-    return was;
-}
-
-namespace {
-
-template <typename Predicate>
-bool wait_for(std::unique_lock<std::mutex> &lock, std::condition_variable &cv, int32_t timeout_ms,
-              Predicate ready) {
-    if (timeout_ms < 0) {
-        cv.wait(lock, ready);
-        return true;
-    }
-    return cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), ready);
-}
-
-}  // namespace
-
-uint32_t VencChannel::send_frame(const VIDEO_FRAME_S &frame, int32_t timeout_ms, bool *stopped) {
-    *stopped = false;
-    if (frame.pMbBlk == nullptr) {
-        return RK_ERR_VENC_NULL_PTR;
-    }
-    if (raw_enum(frame.enPixelFormat) != RK_FMT_YUV422_YUYV ||
-        raw_enum(frame.enCompressMode) != COMPRESS_MODE_NONE ||
-        frame.u32Width != config_.pic_width || frame.u32Height != config_.pic_height) {
-        return RK_ERR_VENC_ILLEGAL_PARAM;
-    }
-    uint32_t vir_width = frame.u32VirWidth != 0 ? frame.u32VirWidth : config_.enc_width;
-    if (vir_width < config_.enc_width ||
-        (frame.u32VirHeight != 0 && frame.u32VirHeight < frame.u32Height)) {
-        return RK_ERR_VENC_ILLEGAL_PARAM;
-    }
-    const size_t stride = static_cast<size_t>(vir_width) * 2;
-    MbView view;
-    if (!MbRegistry::instance().view(frame.pMbBlk, &view)) {
-        return RK_ERR_VENC_ILLEGAL_PARAM;
-    }
-    if (view.size < stride * frame.u32Height) {
-        return RK_ERR_VENC_ILLEGAL_PARAM;
-    }
-
-    std::unique_lock lock(mutex_);
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    if (!receiving_) {
-        return RK_ERR_VENC_NOT_PERM;
-    }
-    if (!wait_for(lock, input_free_, timeout_ms,
-                  [this] { return closed_ || !receiving_ || !free_inputs_.empty(); })) {
-        return RK_ERR_VENC_BUF_FULL;
-    }
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    if (!receiving_) {
-        return RK_ERR_VENC_NOT_PERM;
-    }
-    int slot = free_inputs_.front();
-    free_inputs_.pop_front();
-    if (frames_left_ > 0 && --frames_left_ == 0) {
-        receiving_ = false;
-        *stopped = true;
-    }
+void VencChannel::take_in(int slot, const uint8_t *yuyv, size_t stride,
+                          const VIDEO_FRAME_S &frame) {
     Input &input = *inputs_[static_cast<size_t>(slot)];
-    lock.unlock();
-
-    // The copy out of the caller's block, done before returning so that the
-    // block can go straight back to the capture device.
     const x264_image_t &img = input.picture.img;
     PlanarImage dst{{img.plane[0], img.plane[1], img.plane[2]},
                     {img.i_stride[0], img.i_stride[1], img.i_stride[2]},
                     config_.enc_width,
                     config_.enc_height};
-    yuyv_to_i420(static_cast<const uint8_t *>(view.addr), stride, config_.pic_width,
-                 config_.pic_height, dst);
+    yuyv_to_i420(yuyv, stride, config_.pic_width, config_.pic_height, dst);
     input.pts = frame.u64PTS;
     input.gamut = raw_enum(frame.enColorGamut);
-
-    lock.lock();
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    queued_inputs_.push_back(slot);
-    work_.notify_one();
-    return 0;
 }
 
 void VencChannel::reconfigure(std::unique_lock<std::mutex> &lock, int gamut) {
@@ -586,53 +440,24 @@ void VencChannel::reconfigure(std::unique_lock<std::mutex> &lock, int gamut) {
         static_cast<uint8_t>(described ? codes->matrix : kUnspecifiedColour);
 }
 
-void VencChannel::run() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-        work_.wait(lock, [this] {
-            return closed_ || (!queued_inputs_.empty() && !free_streams_.empty());
-        });
-        if (closed_) {
-            return;
-        }
-        // A frame of another gamut needs another colour description, so a
-        // new sequence; the first frame of a channel meets a fresh encoder.
-        const int gamut = inputs_[static_cast<size_t>(queued_inputs_.front())]->gamut;
-        if (reconfigure_ || gamut != coded_coding_.gamut) {
-            reconfigure(lock, gamut);
-            if (closed_) {
-                return;
-            }
-        }
-        int input = queued_inputs_.front();
-        queued_inputs_.pop_front();
-        int output = free_streams_.front();
-        free_streams_.pop_front();
-        bool idr = idr_requested_;
-        idr_requested_ = false;
-        lock.unlock();
-        // x264 codes no IDR pictures of its own while it refreshes: the
-        // GOP's come from here, counted like x264's own.
-        if (raw_enum(coded_coding_.refresh.bRefreshEnable) == RK_TRUE && next_pts_ > 0 &&
-            since_idr_ >= coded_.gop) {
-            idr = true;
-        }
-        if (fault_injector().check(kEncoderStall, id_)) {
-            // A stalled encoder: the frame is taken and never comes out.
-            lock.lock();
-            free_inputs_.push_back(input);
-            free_streams_.push_back(output);
-            input_free_.notify_one();
-            continue;
-        }
-        encode_one(input, output, idr);
-        lock.lock();
+void VencChannel::prepare(std::unique_lock<std::mutex> &lock, int input) {
+    // A frame of another gamut needs another colour description, so a
+    // new sequence; the first frame of a channel meets a fresh encoder.
+    const int gamut = inputs_[static_cast<size_t>(input)]->gamut;
+    if (reconfigure_ || gamut != coded_coding_.gamut) {
+        reconfigure(lock, gamut);
     }
+    idr_next_ = idr_requested_;
+    idr_requested_ = false;
 }
 
 // Called on the encoder thread without the lock; the input and output slots
 // belong to it until it hands them back here.
-void VencChannel::encode_one(int input_slot, int output_slot, bool idr) {
+void VencChannel::encode(int input_slot, int output_slot) {
+    // x264 codes no IDR pictures of its own while it refreshes: the GOP's
+    // come from here, counted like x264's own.
+    const bool idr = idr_next_ || (raw_enum(coded_coding_.refresh.bRefreshEnable) == RK_TRUE &&
+                                   next_pts_ > 0 && since_idr_ >= coded_.gop);
     Input &input = *inputs_[static_cast<size_t>(input_slot)];
     input.picture.i_pts = next_pts_++;
     input.picture.i_type = idr ? X264_TYPE_IDR : X264_TYPE_AUTO;
@@ -652,8 +477,7 @@ void VencChannel::encode_one(int input_slot, int output_slot, bool idr) {
         ready.error = RK_ERR_VENC_NOMEM;
     } else if (size > 0) {
         // x264 keeps the payloads of one call contiguous.
-        memcpy(streams_[static_cast<size_t>(output_slot)]->addr, nals[0].p_payload,
-               static_cast<size_t>(size));
+        memcpy(stream_memory(output_slot), nals[0].p_payload, static_cast<size_t>(size));
         ready.slot = output_slot;
         ready.len = static_cast<uint32_t>(size);
         // Not b_keyframe: x264 also marks the start of an intra refresh so.
@@ -661,67 +485,11 @@ void VencChannel::encode_one(int input_slot, int output_slot, bool idr) {
         since_idr_ = ready.idr ? 1 : since_idr_ + 1;
     }
 
-    std::lock_guard lock(mutex_);
-    free_inputs_.push_back(input_slot);
-    input_free_.notify_one();
-    if (ready.slot < 0) {
-        free_streams_.push_back(output_slot);
-    }
-    if (ready.slot >= 0 || ready.error != 0) {
-        ready.seq = next_seq_++;
-        ready_.push_back(ready);
-        ready_cv_.notify_one();
-    }
+    finish(input_slot, output_slot, ready);
 }
 
-uint32_t VencChannel::get_stream(VENC_STREAM_S &stream, int32_t timeout_ms) {
-    if (stream.pstPack == nullptr) {
-        return RK_ERR_VENC_NULL_PTR;
-    }
-    std::unique_lock lock(mutex_);
-    if (!wait_for(lock, ready_cv_, timeout_ms, [this] { return closed_ || !ready_.empty(); })) {
-        return RK_ERR_VENC_BUF_EMPTY;
-    }
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    Ready ready = ready_.front();
-    ready_.pop_front();
-    if (ready.error != 0) {
-        return ready.error;
-    }
-    taken_[static_cast<size_t>(ready.slot)] = true;
-    VENC_PACK_S &pack = stream.pstPack[0];
-    memset(&pack, 0, sizeof pack);
-    pack.pMbBlk = streams_[static_cast<size_t>(ready.slot)]->handle;
-    pack.u32Len = ready.len;
-    pack.u64PTS = ready.pts;
-    pack.bFrameEnd = RK_TRUE;
-    pack.bStreamEnd = RK_FALSE;
-    pack.DataType.enH264EType = ready.idr ? H264E_NALU_IDRSLICE : H264E_NALU_PSLICE;
-    pack.u32Offset = 0;
-    stream.u32PackCount = 1;
-    stream.u32Seq = ready.seq;
-    return 0;
-}
-
-uint32_t VencChannel::release_stream(const VENC_STREAM_S &stream) {
-    if (stream.pstPack == nullptr) {
-        return RK_ERR_VENC_NULL_PTR;
-    }
-    std::lock_guard lock(mutex_);
-    if (closed_) {
-        return RK_ERR_VENC_UNEXIST;
-    }
-    for (size_t i = 0; i < streams_.size(); ++i) {
-        if (streams_[i]->handle == stream.pstPack[0].pMbBlk && taken_[i]) {
-            taken_[i] = false;
-            free_streams_.push_back(static_cast<int>(i));
-            work_.notify_one();
-            return 0;
-        }
-    }
-    return RK_ERR_VENC_ILLEGAL_PARAM;
+void VencChannel::describe(const Ready &ready, VENC_STREAM_S &stream) {
+    stream.pstPack[0].DataType.enH264EType = ready.idr ? H264E_NALU_IDRSLICE : H264E_NALU_PSLICE;
 }
 
 }  // namespace rockit
