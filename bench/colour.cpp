@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "colour.h"
 #include "peer.h"
 #include "process.h"
@@ -40,32 +41,6 @@ const Case kCases[] = {
     {"bt709", "640x480p60", 640, 480}, {"bt709-full", "640x480p60", 640, 480},
     {"srgb", "640x480p60", 640, 480},  {"auto", "1280x720p60", 1280, 720},
 };
-
-std::string bin(const std::string &name) {
-    return std::string(TAVRIN_BIN_DIR) + "/" + name;
-}
-
-std::string product() {
-    const char *dir = std::getenv("TAVRIN_TEST_BIN_DIR");
-    return dir != nullptr && *dir != '\0' ? std::string(dir) + "/tavrin-media"
-                                          : bin("tavrin-media");
-}
-
-bool has_idr(const char *data, size_t len) {
-    for (size_t i = 0; i + 3 < len; i++) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-            const int type = data[i + 3] & 0x1f;
-            if (type == 5) {
-                return true;
-            }
-            if (type == 1) {
-                return false;
-            }
-            i += 2;
-        }
-    }
-    return false;
-}
 
 // The last picture of a file as RGB, converted by ffmpeg (`accurate`: the
 // scaler's accurate rounding and full chroma interpolation).

@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "peer.h"
 #include "process.h"
 
@@ -65,44 +66,6 @@ struct Row {
     long long flood_requests = 0;
     std::vector<double> latencies_ms;
 };
-
-std::string bin(const std::string &name) {
-    return std::string(TAVRIN_BIN_DIR) + "/" + name;
-}
-
-// The product is this tree's unless TAVRIN_TEST_BIN_DIR names another's, as
-// for the end-to-end tests: two builds measured on the same machine.
-std::string product() {
-    const char *dir = std::getenv("TAVRIN_TEST_BIN_DIR");
-    return dir != nullptr && *dir != '\0' ? std::string(dir) + "/tavrin-media"
-                                          : bin("tavrin-media");
-}
-
-// Whether the packet holds an IDR slice (NAL unit type 5).
-bool has_idr(const char *data, size_t len) {
-    for (size_t i = 0; i + 3 < len; i++) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-            const int type = data[i + 3] & 0x1f;
-            if (type == 5) {
-                return true;
-            }
-            if (type == 1) {
-                return false;
-            }
-            i += 2;
-        }
-    }
-    return false;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, (size_t)std::ceil(p * (double)v.size()) - 1);
-    return v[i];
-}
 
 // What the device manager received, as it came.
 class Received {

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "peer.h"
 #include "process.h"
 
@@ -69,32 +70,6 @@ struct Result {
 
 std::string bin_dir() {
     return TAVRIN_BIN_DIR;
-}
-
-// Whether the packet holds an IDR slice (NAL unit type 5).
-bool has_idr(const char *data, size_t len) {
-    for (size_t i = 0; i + 3 < len; i++) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-            const int type = data[i + 3] & 0x1f;
-            if (type == 5) {
-                return true;
-            }
-            if (type == 1) {
-                return false;
-            }
-            i += 2;
-        }
-    }
-    return false;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, (size_t)std::ceil(p * (double)v.size()) - 1);
-    return v[p <= 0 ? 0 : i];
 }
 
 bool sim(const std::string &root, const std::vector<std::string> &args) {

@@ -32,6 +32,7 @@
 #include <rk_mpi_sys.h>
 #include <rk_mpi_venc.h>
 
+#include "bench_support.h"
 #include "peer.h"
 #include "process.h"
 #include "test_picture.h"
@@ -48,43 +49,8 @@ struct Size {
 const Size kSizes[] = {{"1080p", "1920x1080p60", 1920, 1080, 60.0},
                        {"720p", "1280x720p60", 1280, 720, 60.0}};
 
-std::string bin(const std::string &name) {
-    return std::string(TAVRIN_BIN_DIR) + "/" + name;
-}
-
-std::string product() {
-    const char *dir = std::getenv("TAVRIN_TEST_BIN_DIR");
-    return dir != nullptr && *dir != '\0' ? std::string(dir) + "/tavrin-media"
-                                          : bin("tavrin-media");
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, (size_t)std::ceil(p * (double)v.size()) - 1);
-    return v[i];
-}
-
 double ms_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-bool has_idr(const char *data, size_t len) {
-    for (size_t i = 0; i + 3 < len; i++) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-            const int type = data[i + 3] & 0x1f;
-            if (type == 5) {
-                return true;
-            }
-            if (type == 1) {
-                return false;
-            }
-            i += 2;
-        }
-    }
-    return false;
 }
 
 // Packet arrival times and IDR pictures as the device manager sees them.
