@@ -37,6 +37,17 @@ class VideoThreads : public ::testing::Test {
         EXPECT_EQ(reply, R"({"seq": )" + std::to_string(seq_) + "}") << action;
         return reply == R"({"seq": )" + std::to_string(seq_) + "}";
     }
+    // The stand-in's encoder (libx264) leaks what it had allocated when it
+    // cannot create its threads: its leak, not the product's. Only the
+    // sanitizer stages' products read this.
+    void suppress_encoder_leaks() {
+        const std::string suppressions = board_.root() + "/lsan.supp";
+        FILE *f = std::fopen(suppressions.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("leak:libx264.so\n", f);
+        std::fclose(f);
+        board_.add_env("LSAN_OPTIONS=suppressions=" + suppressions);
+    }
     uint64_t packets() { return board_.peer().video_stats().packets; }
     bool streams() { return board_.wait_packets(packets() + 10); }
     std::string output() { return board_.proc().out() + board_.proc().err(); }
@@ -81,6 +92,7 @@ TEST_F(VideoThreads, StartThatCannotCreateItsThreadIsAnsweredWithTheError) {
 // create its threads (the encoder's and its packet reader): the streaming
 // thread goes on, and retries the cycle with back-off until it streams.
 TEST_F(VideoThreads, RestartThatCannotCreateItsThreadsIsRetried) {
+    suppress_encoder_leaks();
     start();
     ASSERT_TRUE(streams()) << output();
     const long long failures = json_number(ask("get_video_stats"), "failures");
@@ -137,14 +149,7 @@ TEST_F(VideoThreads, ChangeWhileAStartIsOwedIsAnsweredWithTheStartsError) {
 // process stays up and streams again by itself, until the failing creation
 // is past the cycle's last.
 TEST_F(VideoThreads, EachThreadOfACycleFailingInTurnIsSurvived) {
-    // The stand-in's encoder (libx264) leaks what it had allocated when it
-    // cannot create its threads: its leak, not the product's.
-    const std::string suppressions = board_.root() + "/lsan.supp";
-    FILE *f = std::fopen(suppressions.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("leak:libx264.so\n", f);
-    std::fclose(f);
-    board_.add_env("LSAN_OPTIONS=suppressions=" + suppressions);
+    suppress_encoder_leaks();
     start();
     ASSERT_TRUE(streams()) << output();
     for (int skip = 0;; ++skip) {
