@@ -7,19 +7,20 @@
 //   taken after the request went out meanwhile (the group's own, say).
 // - The keyframes asked for are paid for by the stream itself: every packet
 //   the encoder makes on its own (not in answer to an ask) puts a quarter of
-//   its size into a budget, and every keyframe sent in answer takes its
-//   whole size out. While the budget is in debt a request waits. Requests
-//   that keep coming so add at most a quarter to what the stream costs
-//   without them, whatever the picture and the mode, and each of their
-//   keyframes waits for four keyframes' worth of the stream's own packets:
-//   any stretch of the stream that long costs at most half again its own.
-//   (A budget measured against the channel's maximum let a still picture,
-//   which costs a fraction of it, take several times its own rate in
-//   keyframes, and left nothing for a picture that already filled it.) The
-//   budget holds at most one keyframe's size (the latest one made), in hand
-//   or in debt: a stream quiet for a while has one keyframe ready for a
-//   second viewer, and no request waits longer than the stream takes to
-//   make four keyframes' worth of its own packets.
+//   its size into a budget; every keyframe sent in answer takes out its
+//   size and what the stream spent above its usual rate in the second after
+//   it. While the budget is in debt a request waits. Requests that keep
+//   coming so add at most a quarter to what the stream costs without them,
+//   whatever the picture and the mode, and each of their keyframes waits
+//   for four times its cost in the stream's own packets: any stretch of the
+//   stream that long costs at most half again its own. (A budget measured
+//   against the channel's maximum let a still picture, which costs a
+//   fraction of it, take several times its own rate in keyframes, and left
+//   nothing for a picture that already filled it.) The budget holds at most
+//   one keyframe's size (the latest one made) in hand, and two in debt: a
+//   stream quiet for a while has one keyframe ready for a second viewer, and
+//   no request waits longer than the stream takes to make eight keyframes'
+//   worth of its own packets.
 // - A request with none in the 2 s before it (a first viewer) is carried out
 //   at once, whatever the budget. A new channel starts with neither debt nor
 //   a keyframe asked: its own first keyframe went out before a viewer that
@@ -52,6 +53,7 @@ static const uint64_t QUIET_US = 2000000;
 static const uint64_t ANSWER_TIMEOUT_US = 1000000;
 // A packet the encoder makes on its own pays this fraction of its size.
 static const int64_t BUDGET_SHARE_DIVISOR = 4;
+static const uint64_t SECOND_US = 1000000;
 
 static std::mutex keyframe_mutex;
 
@@ -78,10 +80,40 @@ static bool asked = false;
 static uint64_t last_ask_us = 0;
 static bool answer_due = false;
 
-// The budget in bytes, within [-keyframe_bytes, keyframe_bytes]; the size
-// of the channel's latest keyframe (0: none yet).
+// The budget in bytes, within [-2 * keyframe_bytes, keyframe_bytes]; the
+// size of the channel's latest keyframe (0: none yet).
 static int64_t budget = 0;
 static int64_t keyframe_bytes = 0;
+
+// What the encoder made on its own in each of the last whole seconds (counted in
+// seconds that begin with a packet; a second without one ends the count):
+// its usual second is their mean, as a picture whose content changes once a
+// second (a clock) costs unevenly within one.
+enum { USUAL_SECONDS = 4 };
+static uint64_t second_from_us = 0;
+static int64_t second_bytes = 0;
+static int64_t past_seconds[USUAL_SECONDS];
+static unsigned past_count = 0;
+static unsigned past_next = 0;
+
+static int64_t usual_second_bytes_locked(void) {
+    int64_t sum = 0;
+    for (unsigned i = 0; i < past_count; i++) {
+        sum += past_seconds[i];
+    }
+    return past_count > 0 ? sum / past_count : 0;
+}
+
+// The second after a keyframe sent in answer: an encoder that gave the
+// keyframe less than the stream's usual quality spends more than usual on
+// the pictures after it (x264 spends as much again on a still desktop), and
+// that belongs to the keyframe's cost. Until refine_until_us the packets are
+// added up instead of paid in; then what they took above the usual second
+// is taken out, and the usual part paid in.
+static bool refining = false;
+static uint64_t refine_from_us = 0;
+static int64_t refine_bytes = 0;
+static int64_t refine_usual_bytes = 0;
 
 // Asks the channel for a keyframe, carrying out whatever is owed.
 static void ask_locked(uint64_t now) {
@@ -128,6 +160,8 @@ void keyframe_channel_started(void) {
     answer_due = false;
     budget = 0;
     keyframe_bytes = 0;
+    refining = false;
+    past_count = 0;
     request_owed = false;
     resume_owed = false;
 }
@@ -164,24 +198,61 @@ void venc_send_pending_idr(void) {
     ask_if_due_locked(monotonic_us());
 }
 
+// Ends the second after a keyframe sent in answer, at `now` (early when
+// another comes: the usual part in proportion).
+static void end_refining_locked(uint64_t now) {
+    uint64_t spent = std::min<uint64_t>(now - refine_from_us, SECOND_US);
+    int64_t usual = refine_usual_bytes * (int64_t)spent / (int64_t)SECOND_US;
+    budget -= std::max<int64_t>(refine_bytes - usual, 0);
+    budget += std::min(refine_bytes, usual) / BUDGET_SHARE_DIVISOR;
+    refining = false;
+}
+
 void keyframe_packet_out(uint32_t len, bool idr, bool sent, uint64_t pts_us) {
     std::lock_guard<std::mutex> lock(keyframe_mutex);
+    uint64_t now = monotonic_us();
     int64_t size = len;
+    if (now - second_from_us >= SECOND_US) {
+        if (now - second_from_us < 2 * SECOND_US) {
+            past_seconds[past_next] = second_bytes;
+            past_next = (past_next + 1) % USUAL_SECONDS;
+            past_count = std::min<unsigned>(past_count + 1, USUAL_SECONDS);
+        } else {
+            past_count = 0;
+        }
+        second_from_us = now;
+        second_bytes = 0;
+    }
+    if (refining && now - refine_from_us >= SECOND_US) {
+        end_refining_locked(now);
+    }
     bool answer = false;
     if (idr) {
         keyframe_bytes = size;
         answer = answer_due;
         answer_due = false;
     }
+    if (!answer) {
+        second_bytes += size;
+    }
     // A keyframe asked for and lost costs nothing on the socket; every
     // packet made on its own counts, sent or not, so that a stream that
     // drops everything up to a keyframe still pays for it.
-    if (!answer) {
-        budget += size / BUDGET_SHARE_DIVISOR;
-    } else if (sent) {
+    if (answer && sent) {
+        if (refining) {
+            end_refining_locked(now);
+        }
         budget -= size;
+        refining = true;
+        refine_from_us = now;
+        refine_bytes = 0;
+        refine_usual_bytes = usual_second_bytes_locked();
+    } else if (refining) {
+        refine_bytes += size;
+    } else if (!answer) {
+        budget += size / BUDGET_SHARE_DIVISOR;
     }
-    budget = std::clamp(budget, -keyframe_bytes, keyframe_bytes);
+    budget = std::clamp(budget, -2 * keyframe_bytes, keyframe_bytes);
     if (idr && sent) {
         resume_owed = false;
         if (request_owed && pts_us >= request_owed_since_us) {
