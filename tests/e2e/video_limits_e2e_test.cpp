@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,11 @@ TEST(VideoLimits, InputTooLargeToCaptureIsReportedOutOfRangeWithItsSize) {
 // few seconds hold one more or one less of them). Time is counted in the
 // input's frames, which the board produces at the input's rate however
 // slowly the process runs. The window begins a second after the flood's
-// first keyframe came: the first request of a flood is carried out at once,
-// and a second one soon after it from what the stream saved before.
+// second keyframe came: the first request of a flood is carried out at
+// once, and a second one from what the stream saved before, soon after it
+// when the stream saved a whole keyframe, later when it saved less (as when
+// the process ran slowly before the flood). Each after those two waits
+// until the stream has paid for it.
 struct FloodCase {
     const char *name;
     bool per_packet;  // else back to back
@@ -66,21 +70,31 @@ void PrintTo(const FloodCase &c, std::ostream *os) {
 class KeyframeFlood : public ::testing::TestWithParam<FloodCase> {};
 
 TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
-    constexpr long long kSettleFrames = 60;  // after the flood's first keyframe
+    constexpr long long kSettleFrames = 60;  // after the flood's second keyframe
     constexpr long long kWindowFrames = 240;
     // The input's frame count, read beside the flood: asking the board
     // takes a program run, far longer than a request.
     std::atomic<long long> input_frames{-1};
-    // The input's frame count when the flood's first keyframe came.
-    std::atomic<long long> first_keyframe_at{-1};
+    // The flood's keyframes, and the input's frame count when its second came.
+    std::atomic<int> flood_keyframes{0};
+    std::atomic<long long> second_keyframe_at{-1};
     std::atomic<bool> flooding{false};
     Board board;
     const std::string stream = board.root() + "/stream.h264";
     board.peer().start_video_recording(stream);
+    // What came during the flood, by the input frame it came at: told when
+    // the rate is over, to show where the bytes went.
+    std::mutex trace_mutex;
+    std::string trace;
     board.peer().on_video_data([&](uint64_t, const char *data, size_t len, bool) {
-        if (flooding && first_keyframe_at < 0 &&
-            starts_with_sps(std::string(data, std::min<size_t>(len, 8)))) {
-            first_keyframe_at = input_frames.load();
+        const bool keyframe = starts_with_sps(std::string(data, std::min<size_t>(len, 8)));
+        if (flooding && keyframe && ++flood_keyframes == 2) {
+            second_keyframe_at = input_frames.load();
+        }
+        if (flooding && (keyframe || len > 1000)) {
+            std::lock_guard<std::mutex> lock(trace_mutex);
+            trace += " " + std::to_string(input_frames.load()) + (keyframe ? ":IDR " : ":") +
+                     std::to_string(len);
         }
     });
     board.start();
@@ -123,13 +137,13 @@ TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
     uint64_t window_bytes = 0;
     int asked = 0;
     bool answered = true;
-    // No keyframe within ten seconds of input (stretched where the process
-    // runs slower) ends the flood, and the test.
-    const long long no_keyframe_frames = 600LL * time_scale();
+    // No second keyframe within fifteen seconds of input (stretched where
+    // the process runs slower) ends the flood, and the test.
+    const long long no_keyframe_frames = 900LL * time_scale();
     while (answered && (window_from < 0 ? input_frames < flood_from + no_keyframe_frames
                                         : input_frames < window_from + kWindowFrames)) {
-        if (window_from < 0 && first_keyframe_at >= 0 &&
-            input_frames >= first_keyframe_at + kSettleFrames) {
+        if (window_from < 0 && second_keyframe_at >= 0 &&
+            input_frames >= second_keyframe_at + kSettleFrames) {
             window_from = input_frames;
             window_bytes = bytes();
         }
@@ -149,7 +163,7 @@ TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
     counting = false;
     counter.join();
     ASSERT_TRUE(answered) << "request " << asked << " was not answered, or no packet followed";
-    ASSERT_GE(window_from, 0) << "no keyframe came of the flood";
+    ASSERT_GE(window_from, 0) << "no second keyframe came of the flood";
     ASSERT_EQ(board.stop(SIGTERM), 0);
     const long long flood_frames = window_to - flood_from;
     // More than keyframes may be made, even where the process runs many
@@ -177,7 +191,8 @@ TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
     const double flooded = (double)window_bytes / (double)(window_to - window_from);
     EXPECT_LE(flooded, 1.5 * quiet)
         << flooded << " bytes a frame flooded, " << quiet << " without requests; " << asked
-        << " requests, " << keyframes << " keyframes";
+        << " requests, " << keyframes << " keyframes; flood from input frame " << flood_from
+        << ", window " << window_from << ".." << window_to << "; large packets:" << trace;
 
     const DecodeReport report = decode_report(stream);
     EXPECT_EQ(report.reference_gaps, 0);
