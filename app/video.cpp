@@ -214,14 +214,28 @@ void video_request_keyframe(void) {
     }
 }
 
+// How long the answer to a change waits for the stream to run on it: a
+// restart takes a fraction of this; a streaming thread held up longer (in
+// a stalled encoder, say) finds the change stored when it comes back.
+enum { TAKE_UP_WAIT_MS = 5000 };
+
+// After a change of the stream's settings: the answer comes once the
+// stream runs on it (or waits for an input to run on), as a device manager
+// that asks for a keyframe next expects it of the new stream.
+static int answer_change(bool changed) {
+    int err = start_if_owed();
+    if (changed && err == 0) {
+        stream_config_wait_taken(stream_config_version(), TAKE_UP_WAIT_MS);
+    }
+    return err;
+}
+
 int video_set_quality_factor(float factor) {
-    stream_config_set_quality(factor);
-    return start_if_owed();
+    return answer_change(stream_config_set_quality(factor));
 }
 
 int video_set_refresh(VideoRefresh mode) {
-    stream_config_set_refresh(mode);
-    return start_if_owed();
+    return answer_change(stream_config_set_refresh(mode));
 }
 
 VideoRefresh video_refresh(void) {

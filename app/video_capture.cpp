@@ -324,7 +324,11 @@ static bool reconfigured(CaptureCycle *cycle) {
     }
     StreamConfig latest;
     cycle->seen_version = stream_config_read(&latest);
-    return !same_cycle_config(cycle->config, latest);
+    if (same_cycle_config(cycle->config, latest)) {
+        stream_config_taken(cycle->seen_version);
+        return false;
+    }
+    return true;
 }
 
 // Waits for captured frames and hands each to the encoder until a new
@@ -563,6 +567,7 @@ static CycleEnd capture_cycle(const StreamConfig &config, uint64_t version, bool
         *what = "encoder start";
         return CYCLE_FAILED;
     }
+    stream_config_taken(version);
     CycleEnd end = stream_frames(&cycle, streamed);
     bool restart = false;
     if (end == CYCLE_RECONFIGURED) {

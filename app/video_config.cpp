@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "clock.h"
@@ -17,6 +19,10 @@ std::atomic<bool> should_exit{false};
 static std::mutex config_mutex;
 static StreamConfig config = {0, 1.0f, REFRESH_PERIODIC, false, 0, 0, {0, 0}, 0};
 static std::atomic<uint64_t> config_version{1};
+// The newest version the streaming thread has taken up; waiters for it
+// are woken by it and by every publication (a stop among them).
+static uint64_t taken_version = 0;
+static std::condition_variable taken_changed;
 static uint32_t last_run = 0;
 static std::atomic<int> wake_fd{-1};
 
@@ -47,6 +53,7 @@ uint64_t stream_config_version(void) {
 // With config_mutex held, after a change.
 static void publish_locked(void) {
     config_version++;
+    taken_changed.notify_all();
     const int fd = wake_fd;
     if (fd >= 0) {
         uint64_t one = 1;
@@ -133,7 +140,24 @@ void stream_config_drain(void) {
     }
 }
 
+void stream_config_taken(uint64_t version) {
+    std::lock_guard<std::mutex> lock(config_mutex);
+    if (version > taken_version) {
+        taken_version = version;
+        taken_changed.notify_all();
+    }
+}
+
+bool stream_config_wait_taken(uint64_t version, int timeout_ms) {
+    std::unique_lock<std::mutex> lock(config_mutex);
+    return taken_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+        return taken_version >= version || config.run == 0 || should_exit;
+    });
+}
+
 bool stream_config_wait(uint64_t version, int timeout_ms) {
+    // Waiting on a version is running on it, as far as it can be run.
+    stream_config_taken(version);
     const uint64_t deadline = timeout_ms < 0 ? 0 : monotonic_ms() + (uint64_t)timeout_ms;
     for (;;) {
         // Drained before the look at the version: a change published after

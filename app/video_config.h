@@ -3,7 +3,8 @@
 // streaming publish their changes here, each change a new version; the
 // streaming thread takes a snapshot at the start of every capture cycle and
 // looks for a newer version at every frame and in every wait, and so ends
-// its cycle itself. Publishing never waits for the streaming thread.
+// its cycle itself. Publishing never waits for the streaming thread; a
+// setter's caller may then wait until the thread has taken the change up.
 // Nothing here calls into the rest of the subsystem.
 #pragma once
 
@@ -56,8 +57,17 @@ void stream_config_end_run(void);
 // the streaming thread waits on it beside its capture device.
 int stream_config_wake_fd(void);
 void stream_config_drain(void);
-// Waits until the version is no longer `version`, or `timeout_ms` has
-// passed (negative: no limit). True when it is a new one.
+// The streaming thread runs on `version`: a cycle set up on it streams, or
+// goes on under it unchanged, or the thread waits on it (for an input, or a
+// pause after a failure, which a newer version cuts short).
+void stream_config_taken(uint64_t version);
+// Waits until the streaming thread has taken up `version` or a newer one,
+// streaming is off or shutting down, or `timeout_ms` has passed. True
+// unless the time ran out.
+bool stream_config_wait_taken(uint64_t version, int timeout_ms);
+// The streaming thread's wait: until the version is no longer `version`,
+// or `timeout_ms` has passed (negative: no limit). True when it is a new
+// one. Taking up `version`, as above.
 bool stream_config_wait(uint64_t version, int timeout_ms);
 
 // The shutdown of the subsystem has begun.

@@ -2,8 +2,9 @@
 // whether streaming is on. However the changes interleave, the stream ends
 // up running on the last configuration asked for, checked on the stream
 // itself (the encoder's settings it carries, its IDR spacing and its
-// decoded size); a change that changes nothing restarts nothing; no reply
-// waits for the streaming thread.
+// decoded size); a change that changes nothing restarts nothing; a
+// change's reply comes once the stream runs on it, without waiting out the
+// capture loop.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -20,7 +21,9 @@ namespace {
 
 // One step of an interleaving. Requests are sent without waiting for their
 // replies; a source change is made on the board at once, while the product
-// may still be handling the requests before it.
+// may still be handling the requests before it, and the next step follows
+// once the product has told the new input (a change it has not seen yet
+// may come to it at any later time).
 struct Step {
     enum Kind { QUALITY, REFRESH, SOURCE, STOP, START } kind;
     std::string value;  // factor, mode or signal
@@ -111,6 +114,15 @@ class StreamConfig : public ::testing::Test {
         for (const Step &step : steps) {
             if (step.kind == Step::SOURCE) {
                 ASSERT_EQ(board_->sim("signal", {step.value}).status, 0);
+                const std::string width =
+                    R"("width": )" + step.value.substr(0, step.value.find('x')) + ",";
+                bool told = false;
+                while (!told) {
+                    auto event = board_->event(30000);
+                    ASSERT_TRUE(event) << "no input state told for " << step.value;
+                    told = event->find(R"("ready": true)") != std::string::npos &&
+                           event->find(width) != std::string::npos;
+                }
                 continue;
             }
             const int seq = ++seq_;
@@ -157,18 +169,23 @@ class StreamConfig : public ::testing::Test {
         return json_number(s, "width") == f.width && json_number(s, "height") == f.height &&
                json_member(s, "refresh") == "\"" + std::string(f.mode) + "\"";
     }
-    // The stream comes to run on `f` and stays on it: no encoder starts
-    // after it, the IDR pictures as its mode says, and every picture decodes
-    // at its size.
+    // The stream comes to run on `f` and stays on it: no channel starts
+    // after it (the product's count: one that ends before its first picture
+    // leaves nothing in the stream), the IDR pictures of its channel as its
+    // mode says, and every picture decodes at its size. The changes were
+    // answered once in force, so the channel that runs on `f` is the last
+    // the count holds; its first packet may still be on its way.
     void expect_final(const Final &f) {
         ASSERT_TRUE(board_->wait_for([&] { return running_on(f); }))
             << "last encoder: " << (starts().empty() ? "none" : starts().back().settings)
             << "\nstats: " << stats();
-        const size_t encoders = starts().size();
+        const long long restarts = json_number(stats(), "restarts");
         const uint64_t from = packets();
         ASSERT_TRUE(wait_packets(from + 130));
-        EXPECT_EQ(starts().size(), encoders) << "the stream was restarted after it had settled";
-        std::vector<uint64_t> idrs = idrs_from(from);
+        EXPECT_EQ(json_number(stats(), "restarts"), restarts)
+            << "the stream was restarted after it had settled";
+        const uint64_t last_start = starts().back().packet;
+        std::vector<uint64_t> idrs = idrs_from(std::max(from, last_start));
         if (std::string(f.mode) == "periodic") {
             ASSERT_GE(idrs.size(), 2u);
             for (size_t i = 1; i < idrs.size(); i++) {
@@ -265,12 +282,22 @@ TEST_F(StreamConfig, SettingsEqualToTheCurrentOnesChangeNothing) {
     expect_final({640, 480, 296, "periodic"});
 }
 
-// Changes that come faster than the stream restarts are merged: 200 mode
-// changes sent without waiting cost a few restarts, not 200, and the last
-// one holds.
-TEST_F(StreamConfig, ChangesFasterThanARestartAreMerged) {
+// A change's reply comes once the stream runs on it: the channel it asked
+// for has started by then, so a keyframe asked for next comes of it.
+TEST_F(StreamConfig, AChangeIsAnsweredOnceTheStreamRunsOnIt) {
+    for (const char *mode : {"rolling", "on_request", "periodic"}) {
+        const long long restarts = json_number(stats(), "restarts");
+        run({refresh(mode)});
+        EXPECT_EQ(json_number(stats(), "restarts"), restarts + 1) << mode;
+    }
+    expect_final({640, 480, 296, "periodic"});
+}
+
+// Changes sent faster than the stream restarts: each is answered once the
+// stream runs on it, so each costs a restart at most, and the last holds.
+TEST_F(StreamConfig, ChangesFasterThanARestartAreEachAnsweredInForce) {
     std::vector<Step> steps;
-    for (int i = 0; i < 200; i++) {
+    for (int i = 0; i < 20; i++) {
         steps.push_back(refresh(i % 2 ? "rolling" : "periodic"));
     }
     run(steps);
@@ -279,7 +306,7 @@ TEST_F(StreamConfig, ChangesFasterThanARestartAreMerged) {
     const int restarted =
         board_->proc().count_out("restarting on going video streaming due to refresh mode change");
     EXPECT_GE(restarted, 1);
-    EXPECT_LE(restarted, 100);
+    EXPECT_LE(restarted, 19);
 }
 
 // A pulled cable: the frames stop and the receiver reports no signal. The
