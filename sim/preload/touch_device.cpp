@@ -111,6 +111,8 @@ ssize_t TouchDevice::read(int, void *buf, size_t count) {
         if (!out.empty()) {
             std::memcpy(buf, out.data(), out.size() * sizeof(input_event));
             board().count(board().state().counters.touch_events_read, out.size());
+            // A gesture being played waits for its touch to be read.
+            board().notify();
             return static_cast<ssize_t>(out.size() * sizeof(input_event));
         }
         if (nonblocking())

@@ -75,6 +75,9 @@ std::optional<Args> parse_args(int argc, char **argv, std::string *error) {
             if (!v)
                 return std::nullopt;
             args.colorimetry = *v;
+        } else if (arg == "--felt" &&
+                   (args.command == "tap" || args.command == "press" || args.command == "swipe")) {
+            args.felt = true;
         } else if (arg.starts_with("--")) {
             *error = "unknown option " + name;
             return std::nullopt;

@@ -14,6 +14,7 @@ struct Args {
     std::optional<std::string> signal;       // run --signal
     std::optional<std::string> edid_blocks;  // run --edid-blocks
     std::optional<std::string> colorimetry;  // run --colorimetry
+    bool felt = false;                       // tap, press, swipe --felt
     std::vector<std::string> positional;
     std::vector<std::string> program;
     bool help = false;

@@ -153,11 +153,36 @@ void write_touch_batch(Board &board, const TouchBatch &batch) {
     board.notify();
 }
 
-void play_gesture(Board &board, const std::vector<TouchBatch> &batches) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const TouchBatch &batch : batches) {
+// Waits until the program has read every touch event written so far (at
+// most 10 s: a program that reads none goes on without it).
+void wait_touch_read(Board &board) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const std::uint32_t seen = board.generation();
+        const auto &counters = board.state().counters;
+        if (Board::read_counter(counters.touch_events_read) >=
+                Board::read_counter(counters.touch_events) ||
+            std::chrono::steady_clock::now() >= give_up) {
+            return;
+        }
+        board.wait_for_change(seen, 100);
+    }
+}
+
+// Felt: the gesture's times count from the moment its first touch was
+// read, as a finger stays down until a slow screen has felt it, so a
+// program that reads the device late (on a busy machine) still sees the
+// whole gesture, the press as long as it was.
+void play_gesture(Board &board, const std::vector<TouchBatch> &batches, bool felt) {
+    auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const TouchBatch &batch = batches[i];
         std::this_thread::sleep_until(start + std::chrono::milliseconds(batch.at_ms));
         write_touch_batch(board, batch);
+        if (i == 0 && felt) {
+            wait_touch_read(board);
+            start = std::chrono::steady_clock::now() - std::chrono::milliseconds(batch.at_ms);
+        }
     }
 }
 
@@ -426,7 +451,7 @@ int command_touch(const Args &args) {
     auto board = open_board(args, &error);
     if (!board)
         return failure(error);
-    play_gesture(*board, gesture);
+    play_gesture(*board, gesture, args.felt);
     return 0;
 }
 

@@ -92,6 +92,12 @@ void Board::start(bool wait_connected) {
 
 RunResult Board::sim(const std::string &command, const std::vector<std::string> &args) {
     std::vector<std::string> argv = {bin_path("tavrin-sim"), command, "--root", root_};
+    // The product's screen reads the touch device every 10 ms; on a busy
+    // machine it may read a short tap's press and release at once, and miss
+    // it. A finger stays down until the screen has felt it.
+    if (command == "tap" || command == "press" || command == "swipe") {
+        argv.push_back("--felt");
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     return run_command(argv);
 }

@@ -8,7 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/time.h>
+
+#include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "device_test_support.h"
@@ -132,6 +136,37 @@ TEST(Touch, TapArrivesAsRawEventsInThePanelsFrame) {
                               (events[4].time.tv_usec - events[0].time.tv_usec);
     EXPECT_GE(held_us, 50000) << "a tap holds about 60 ms";
     EXPECT_EQ(::poll(&p, 1, 0), 0);
+}
+
+// A felt tap holds its release until the press was read: a screen that
+// reads late (here 150 ms, longer than the tap) still sees it pressed, as
+// long as a tap lasts.
+TEST(Touch, AFeltTapIsReleasedOnlyAfterItsPressWasRead) {
+    Fd fd(::open("/dev/input/event1", O_RDONLY | O_NONBLOCK));
+    const long long before = board_counter("touch_events");
+    auto tool = std::async(std::launch::async, [] {
+        return board_tool("tap", {"--felt", "100", "50"}).status;
+    });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (board_counter("touch_events") < before + 4 &&
+           std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(board_counter("touch_events"), before + 4) << "the press was not written";
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the late reader
+    EXPECT_EQ(board_counter("touch_events"), before + 4) << "released before the press was read";
+    const auto pressed = read_events(fd.get(), 4);
+    ASSERT_EQ(pressed.size(), 4u);
+    timeval read_at{};
+    ::gettimeofday(&read_at, nullptr);
+    ASSERT_EQ(tool.get(), 0);
+    const auto released = read_events(fd.get(), 2);
+    ASSERT_EQ(released.size(), 2u);
+    EXPECT_EQ(released[0].code, BTN_TOUCH);
+    EXPECT_EQ(released[0].value, 0);
+    const long long held_us = (released[0].time.tv_sec - read_at.tv_sec) * 1000000LL +
+                              (released[0].time.tv_usec - read_at.tv_usec);
+    EXPECT_GE(held_us, 50000) << "a tap holds about 60 ms after it was felt";
 }
 
 TEST(Touch, ReadsOnlyWholeEventsAndNeedsRoomForOne) {
