@@ -22,10 +22,12 @@
 //   no request waits longer than the stream takes to make eight keyframes'
 //   worth of its own packets.
 // - A request with none in the 2 s before it (a first viewer) is carried out
-//   at once, whatever the budget. A new channel starts with neither debt nor
-//   a keyframe asked: its own first keyframe went out before a viewer that
-//   joins after a source change or a restart could take it, so the first
-//   request on it is carried out at once too.
+//   at once, unless the budget is a keyframe or more in debt: a device
+//   manager that asks every two seconds is a flood as well, and pays as one
+//   once its first keyframes have taken what the stream saved. A new channel starts with neither
+//   debt nor a keyframe asked: its own first keyframe went out before a viewer that joins after a
+//   source change or a restart could take it, so the first request on it is carried out at once
+//   too.
 // - The packet path, which drops packets up to a keyframe after a drop or a
 //   loss, asks through the same rules.
 //
@@ -188,7 +190,8 @@ int venc_request_idr(void) {
         request_owed = true;
         request_owed_since_us = now;
     }
-    request_owed_free = request_owed_free || quiet;
+    const bool deep_in_debt = keyframe_bytes > 0 && budget <= -keyframe_bytes;
+    request_owed_free = request_owed_free || (quiet && !deep_in_debt);
     ask_if_due_locked(now);
     return 0;
 }

@@ -205,6 +205,82 @@ INSTANTIATE_TEST_SUITE_P(Requests, KeyframeFlood,
                                            FloodCase{"BackToBack", false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Requests spaced a little over 2 s apart, each of which, on its own,
+// would look like a first viewer's: after the first keyframe or two (one
+// that what the stream saved pays for, one on credit), they wait for the
+// budget like any flood, so their keyframes cost at most a quarter of what
+// the stream sends on its own, and those two. Six requests 2.2 s apart on
+// the still desktop at the lowest quality, whose keyframe weighs about
+// 1.5 s of its stream: were each one carried out, the keyframes would cost
+// over half the stream's own bytes.
+TEST(KeyframeRequests, ThoseEveryTwoSecondsArePaidForAsAFlood) {
+    constexpr int kRequests = 6;
+    constexpr long long kSpacingFrames = 132;  // 2.2 s of input
+    std::atomic<long long> input_frames{-1};
+    std::atomic<bool> asking{false};
+    std::atomic<int> keyframes{0};
+    std::atomic<uint64_t> keyframe_bytes{0}, own_bytes{0}, largest_keyframe{0};
+    std::mutex trace_mutex;
+    std::string trace;  // the input frame and size of each keyframe
+    Board board;
+    board.peer().on_video_data([&](uint64_t, const char *data, size_t len, bool) {
+        if (!asking) {
+            return;
+        }
+        if (!starts_with_sps(std::string(data, std::min<size_t>(len, 8)))) {
+            own_bytes += len;
+        } else {
+            ++keyframes;
+            keyframe_bytes += len;
+            largest_keyframe = std::max<uint64_t>(largest_keyframe, len);
+            std::lock_guard<std::mutex> lock(trace_mutex);
+            trace += " " + std::to_string(input_frames.load()) + ":" + std::to_string(len);
+        }
+    });
+    board.start();
+    ASSERT_EQ(board.sim("picture", {"desktop"}).status, 0);
+    for (const char *request :
+         {R"({"action": "set_video_refresh", "seq": 0, "params": {"mode": "on_request"}})",
+          R"({"action": "set_video_quality_factor", "seq": 0, "params": {"quality_factor": 0}})"}) {
+        auto reply = board.peer().request(request, 0, 15000);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(*reply, R"({"seq": 0})");
+    }
+    // The stream a while without requests: the budget saves.
+    ASSERT_TRUE(board.wait_packets(board.peer().video_stats().packets + 240));
+
+    std::atomic<bool> counting{true};
+    std::thread counter([&] {
+        while (counting) {
+            const std::string stats = board.sim("stats").out;
+            input_frames =
+                json_number(stats, "frames_produced") + json_number(stats, "frames_dropped");
+        }
+    });
+    ASSERT_TRUE(wait_until([&] { return input_frames >= 0; }, 10000));
+    asking = true;
+    const long long first_asked = input_frames;
+    for (int i = 1; i <= kRequests; ++i) {
+        const long long asked_at = input_frames;
+        const std::string request =
+            R"({"action": "request_keyframe", "seq": )" + std::to_string(i) + "}";
+        auto reply = board.peer().request(request, i, 15000);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(*reply, R"({"seq": )" + std::to_string(i) + "}");
+        ASSERT_TRUE(wait_until([&] { return input_frames >= asked_at + kSpacingFrames; },
+                               30000 * time_scale()));
+    }
+    asking = false;
+    counting = false;
+    counter.join();
+    EXPECT_GE(keyframes, 1) << "the first request was not carried out";
+    EXPECT_LE(keyframe_bytes, own_bytes / 4 + 2 * largest_keyframe)
+        << keyframes << " keyframes for " << kRequests << " requests, " << own_bytes
+        << " bytes of the stream's own; from input frame " << first_asked
+        << ", keyframes at input frame:bytes" << trace;
+    ASSERT_EQ(board.stop(SIGTERM), 0);
+}
+
 // A failed wait for the receiver's events is retried: later input changes
 // are still followed.
 TEST(SignalDetection, FollowsTheInputAfterAFailedWaitForEvents) {
