@@ -37,6 +37,52 @@ TEST(VideoLimits, InputTooLargeToCaptureIsReportedOutOfRangeWithItsSize) {
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
 
+// The input's frame count, read beside the test's requests (asking the
+// board takes a program run, far longer than a request): the board
+// produces frames at the input's rate however slowly the process runs.
+// Made before the board, so that the board's callbacks never outlive it.
+class InputFrames {
+   public:
+    ~InputFrames() { stop(); }
+    // Counts from now on; false when the board gave no count.
+    bool start(Board &board) {
+        thread_ = std::thread([this, &board] {
+            while (counting_) {
+                const std::string stats = board.sim("stats").out;
+                frames_ =
+                    json_number(stats, "frames_produced") + json_number(stats, "frames_dropped");
+            }
+        });
+        return wait_until([this] { return frames_ >= 0; }, 10000);
+    }
+    void stop() {
+        counting_ = false;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    long long operator()() const { return frames_; }
+
+   private:
+    std::atomic<bool> counting_{true};
+    std::atomic<long long> frames_{-1};
+    std::thread thread_;
+};
+
+// The still desktop on a channel that makes keyframes on request only, at
+// the lowest quality: its keyframes cost many times its predicted pictures.
+void show_still_desktop_on_request(Board &board) {
+    ASSERT_EQ(board.sim("picture", {"desktop"}).status, 0);
+    // Each answer comes once the stream runs on the new setting.
+    for (const char *request :
+         {R"({"action": "set_video_refresh", "seq": 0, "params": {"mode": "on_request"}})",
+          R"({"action": "set_video_quality_factor", "seq": 0, "params": {"quality_factor": 0}})"}) {
+        auto reply = board.peer().request(request, 0, 15000);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(*reply, R"({"seq": 0})");
+    }
+}
+
 // A flood of keyframe requests, as a device manager gone wrong sends them:
 // one for every packet it receives (60 a second), or each as soon as the
 // last is answered (thousands a second). Every request is answered; the
@@ -72,9 +118,7 @@ class KeyframeFlood : public ::testing::TestWithParam<FloodCase> {};
 TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
     constexpr long long kSettleFrames = 60;  // after the flood's second keyframe
     constexpr long long kWindowFrames = 240;
-    // The input's frame count, read beside the flood: asking the board
-    // takes a program run, far longer than a request.
-    std::atomic<long long> input_frames{-1};
+    InputFrames input_frames;
     // The flood's keyframes, and the input's frame count when its second came.
     std::atomic<int> flood_keyframes{0};
     std::atomic<long long> second_keyframe_at{-1};
@@ -89,49 +133,33 @@ TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
     board.peer().on_video_data([&](uint64_t, const char *data, size_t len, bool) {
         const bool keyframe = starts_with_sps(std::string(data, std::min<size_t>(len, 8)));
         if (flooding && keyframe && ++flood_keyframes == 2) {
-            second_keyframe_at = input_frames.load();
+            second_keyframe_at = input_frames();
         }
         if (flooding && (keyframe || len > 1000)) {
             std::lock_guard<std::mutex> lock(trace_mutex);
-            trace += " " + std::to_string(input_frames.load()) + (keyframe ? ":IDR " : ":") +
+            trace += " " + std::to_string(input_frames()) + (keyframe ? ":IDR " : ":") +
                      std::to_string(len);
         }
     });
     board.start();
-    ASSERT_EQ(board.sim("picture", {"desktop"}).status, 0);
     auto packets = [&] { return board.peer().video_stats().packets; };
     auto bytes = [&] { return board.peer().video_stats().bytes; };
-    // The answer comes once the stream has restarted at the new quality.
-    auto reply = board.peer().request(
-        R"({"action": "set_video_refresh", "seq": 0, "params": {"mode": "on_request"}})", 0, 15000);
-    ASSERT_TRUE(reply);
-    ASSERT_EQ(*reply, R"({"seq": 0})");
-    reply = board.peer().request(
-        R"({"action": "set_video_quality_factor", "seq": 0, "params": {"quality_factor": 0}})", 0,
-        15000);
-    ASSERT_TRUE(reply);
-    ASSERT_EQ(*reply, R"({"seq": 0})");
+    show_still_desktop_on_request(board);
+    if (HasFatalFailure()) {
+        return;
+    }
     const uint64_t restarted = packets();
     ASSERT_TRUE(board.wait_packets(restarted + 60));
-
-    std::atomic<bool> counting{true};
-    std::thread counter([&] {
-        while (counting) {
-            const std::string stats = board.sim("stats").out;
-            input_frames =
-                json_number(stats, "frames_produced") + json_number(stats, "frames_dropped");
-        }
-    });
-    ASSERT_TRUE(wait_until([&] { return input_frames >= 0; }, 10000));
+    ASSERT_TRUE(input_frames.start(board));
     // The same stream without requests, over a window as long.
-    const long long quiet_from = input_frames;
+    const long long quiet_from = input_frames();
     const uint64_t quiet_from_bytes = bytes();
-    ASSERT_TRUE(wait_until([&] { return input_frames >= quiet_from + kWindowFrames; }, 30000));
-    const long long quiet_to = input_frames;
+    ASSERT_TRUE(wait_until([&] { return input_frames() >= quiet_from + kWindowFrames; }, 30000));
+    const long long quiet_to = input_frames();
     const uint64_t quiet_bytes = bytes() - quiet_from_bytes;
 
     const uint64_t first = packets();
-    const long long flood_from = input_frames;
+    const long long flood_from = input_frames();
     flooding = true;
     long long window_from = -1;
     uint64_t window_bytes = 0;
@@ -140,28 +168,27 @@ TEST_P(KeyframeFlood, IsCoalescedAndAddsAtMostHalfTheStreamsOwnRate) {
     // No second keyframe within fifteen seconds of input (stretched where
     // the process runs slower) ends the flood, and the test.
     const long long no_keyframe_frames = 900LL * time_scale();
-    while (answered && (window_from < 0 ? input_frames < flood_from + no_keyframe_frames
-                                        : input_frames < window_from + kWindowFrames)) {
+    while (answered && (window_from < 0 ? input_frames() < flood_from + no_keyframe_frames
+                                        : input_frames() < window_from + kWindowFrames)) {
         if (window_from < 0 && second_keyframe_at >= 0 &&
-            input_frames >= second_keyframe_at + kSettleFrames) {
-            window_from = input_frames;
+            input_frames() >= second_keyframe_at + kSettleFrames) {
+            window_from = input_frames();
             window_bytes = bytes();
         }
         ++asked;
         const std::string request =
             R"({"action": "request_keyframe", "seq": )" + std::to_string(asked) + "}";
-        reply = board.peer().request(request, asked, 15000);
+        auto reply = board.peer().request(request, asked, 15000);
         answered = reply && *reply == R"({"seq": )" + std::to_string(asked) + "}";
         if (GetParam().per_packet) {
             const uint64_t asked_at = packets();
             answered = answered && wait_until([&] { return packets() > asked_at; }, 10000);
         }
     }
-    const long long window_to = input_frames;
+    const long long window_to = input_frames();
     window_bytes = bytes() - window_bytes;
     const uint64_t last = packets();
-    counting = false;
-    counter.join();
+    input_frames.stop();
     ASSERT_TRUE(answered) << "request " << asked << " was not answered, or no packet followed";
     ASSERT_GE(window_from, 0) << "no second keyframe came of the flood";
     ASSERT_EQ(board.stop(SIGTERM), 0);
@@ -216,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, KeyframeFlood,
 TEST(KeyframeRequests, ThoseEveryTwoSecondsArePaidForAsAFlood) {
     constexpr int kRequests = 6;
     constexpr long long kSpacingFrames = 132;  // 2.2 s of input
-    std::atomic<long long> input_frames{-1};
+    InputFrames input_frames;
     std::atomic<bool> asking{false};
     std::atomic<int> keyframes{0};
     std::atomic<uint64_t> keyframe_bytes{0}, own_bytes{0}, largest_keyframe{0};
@@ -234,45 +261,32 @@ TEST(KeyframeRequests, ThoseEveryTwoSecondsArePaidForAsAFlood) {
             keyframe_bytes += len;
             largest_keyframe = std::max<uint64_t>(largest_keyframe, len);
             std::lock_guard<std::mutex> lock(trace_mutex);
-            trace += " " + std::to_string(input_frames.load()) + ":" + std::to_string(len);
+            trace += " " + std::to_string(input_frames()) + ":" + std::to_string(len);
         }
     });
     board.start();
-    ASSERT_EQ(board.sim("picture", {"desktop"}).status, 0);
-    for (const char *request :
-         {R"({"action": "set_video_refresh", "seq": 0, "params": {"mode": "on_request"}})",
-          R"({"action": "set_video_quality_factor", "seq": 0, "params": {"quality_factor": 0}})"}) {
-        auto reply = board.peer().request(request, 0, 15000);
-        ASSERT_TRUE(reply);
-        ASSERT_EQ(*reply, R"({"seq": 0})");
+    show_still_desktop_on_request(board);
+    if (HasFatalFailure()) {
+        return;
     }
     // The stream a while without requests: the budget saves.
     ASSERT_TRUE(board.wait_packets(board.peer().video_stats().packets + 240));
 
-    std::atomic<bool> counting{true};
-    std::thread counter([&] {
-        while (counting) {
-            const std::string stats = board.sim("stats").out;
-            input_frames =
-                json_number(stats, "frames_produced") + json_number(stats, "frames_dropped");
-        }
-    });
-    ASSERT_TRUE(wait_until([&] { return input_frames >= 0; }, 10000));
+    ASSERT_TRUE(input_frames.start(board));
     asking = true;
-    const long long first_asked = input_frames;
+    const long long first_asked = input_frames();
     for (int i = 1; i <= kRequests; ++i) {
-        const long long asked_at = input_frames;
+        const long long asked_at = input_frames();
         const std::string request =
             R"({"action": "request_keyframe", "seq": )" + std::to_string(i) + "}";
         auto reply = board.peer().request(request, i, 15000);
         ASSERT_TRUE(reply);
         ASSERT_EQ(*reply, R"({"seq": )" + std::to_string(i) + "}");
-        ASSERT_TRUE(wait_until([&] { return input_frames >= asked_at + kSpacingFrames; },
+        ASSERT_TRUE(wait_until([&] { return input_frames() >= asked_at + kSpacingFrames; },
                                30000 * time_scale()));
     }
     asking = false;
-    counting = false;
-    counter.join();
+    input_frames.stop();
     EXPECT_GE(keyframes, 1) << "the first request was not carried out";
     EXPECT_LE(keyframe_bytes, own_bytes / 4 + 2 * largest_keyframe)
         << keyframes << " keyframes for " << kRequests << " requests, " << own_bytes
