@@ -184,8 +184,9 @@ class StreamConfig : public ::testing::Test {
         ASSERT_TRUE(wait_packets(from + 130));
         EXPECT_EQ(json_number(stats(), "restarts"), restarts)
             << "the stream was restarted after it had settled";
+        // The IDR pictures after the channel's own first one.
         const uint64_t last_start = starts().back().packet;
-        std::vector<uint64_t> idrs = idrs_from(std::max(from, last_start));
+        std::vector<uint64_t> idrs = idrs_from(std::max(from, last_start + 1));
         if (std::string(f.mode) == "periodic") {
             ASSERT_GE(idrs.size(), 2u);
             for (size_t i = 1; i < idrs.size(); i++) {
