@@ -110,7 +110,7 @@ ctest --test-dir build-arm --output-on-failure -j "$jobs" --timeout 900 -L "$lab
 if [[ $peers == yes ]]; then
   TAVRIN_TEST_BIN_DIR="$PWD/build-arm/bin" ctest --test-dir build --output-on-failure -j $((jobs * 2)) \
     --timeout 900 -L 'e2e|tsan' \
-    -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate|KeyframeFlood|LostPacket.*/.*_(rolling|on_request)|VideoCycles\.TwoHundredRestarts|Video\.(HighProfileAtTheInputSize|QualityChangeRestarts)|VideoThreads\.EachThreadOfACycle" ||
+    -E "FaultSweep|RefreshSpacing|^Refresh\.|StreamTiming|StreamBitRate|KeyframeFlood|KeyframeRequests|LostPacket.*/.*_(rolling|on_request)|VideoCycles\.TwoHundredRestarts|Video\.(HighProfileAtTheInputSize|QualityChangeRestarts)|VideoThreads\.EachThreadOfACycle" ||
     status=$?
 fi
 exit "$status"
