@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # tests); the board's tree (build-arm) is built by GCC.
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-.PHONY: all deps build build-arm test demo bench assets screenshots clean
+.PHONY: all deps build build-arm test test-kernel demo bench assets screenshots clean
 
 all: build
 
@@ -26,6 +26,10 @@ build-arm:
 
 test: build
 	scripts/run-tests.sh
+
+# The product on a real kernel in a virtual machine (scripts/test-kernel.sh).
+test-kernel: build
+	scripts/test-kernel.sh
 
 demo: build
 	scripts/demo.sh
