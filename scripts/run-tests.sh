@@ -4,7 +4,9 @@
 #   2. unit and end-to-end tests under AddressSanitizer and UBSan;
 #   3. the multi-threaded tests under ThreadSanitizer;
 #   4. short libFuzzer runs of the request handling path (clang);
-#   5. the armhf build's tests under qemu-arm (scripts/test-armhf.sh).
+#   5. the armhf build's tests under qemu-arm (scripts/test-armhf.sh);
+#   6. the product on a real kernel in a virtual machine, the kernel's
+#      drivers as its devices (scripts/test-kernel.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -120,6 +122,12 @@ stage "armhf: build"
 scripts/test-armhf.sh --build-only
 stage "armhf (Cortex-A7 under qemu-arm): tests"
 run_ctest build-arm scripts/test-armhf.sh
+
+# The machine's checks are one gtest program: its own count of passed cases.
+stage "real kernel (qemu, vivid, vfb, uinput): tests"
+scripts/test-kernel.sh 2>&1 | tee "$logs/kernel.log"
+kernel_cases=$(grep -Eo '\[  PASSED  \] [0-9]+ test' "$logs/kernel.log" | grep -Eo '[0-9]+' | tail -1)
+cases=$((cases + ${kernel_cases:-0}))
 
 stage_end
 echo

@@ -29,7 +29,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
-cache=${TAVRIN_KERNEL_CACHE:-$HOME/.cache/tavrin-kernel}
+cache=${TAVRIN_KERNEL_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/tavrin-kernel}
 # The emulated machine's whole run: boot, module loading, every check and
 # the power-off. Under TCG on a busy machine the checks run several times
 # slower than on an idle one.
