@@ -22,6 +22,9 @@
 #   scripts/test-kernel.sh            builds kernel_test when needed, boots, checks
 #   scripts/test-kernel.sh --prepare  only installs and fetches what is missing
 #   scripts/test-kernel.sh -- ARGS    passes ARGS to kernel_test (e.g. --gtest_filter=...)
+#   scripts/test-kernel.sh --program PATH [-- ARGS]
+#                                     runs PATH (on the host's filesystem, outside /tmp)
+#                                     in the machine instead, to look at the drivers
 #
 # Every step is bounded: a download, the boot and the checks each have a
 # time limit, after which the stage ends with a message saying which. The
@@ -37,12 +40,14 @@ vm_seconds=${TAVRIN_KERNEL_VM_SECONDS:-600}
 kernel_suite=bookworm-backports
 
 prepare_only=no
+program=
 test_args=()
 while (($#)); do
   case $1 in
     --prepare) prepare_only=yes ;;
+    --program) shift; program=$(realpath "${1:?--program needs a path}") ;;
     --) shift; test_args=("$@"); break ;;
-    *) echo "usage: $0 [--prepare] [-- kernel_test arguments]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--prepare] [--program PATH] [-- arguments]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -123,7 +128,7 @@ if [[ $prepare_only == yes ]]; then
 fi
 
 # ---- the checks' program ----------------------------------------------------
-test_program=$repo/build/bin/kernel_test
+test_program=${program:-$repo/build/bin/kernel_test}
 if [[ ! -e build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null

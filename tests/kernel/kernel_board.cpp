@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,11 +35,27 @@ Vivid::~Vivid() {
     close(fd_);
 }
 
+// A control's name as v4l2-ctl spells it: lower case, words joined by '_'.
+static std::string slug(const std::string &name) {
+    std::string s;
+    for (char c : name) {
+        if (std::isalnum((unsigned char)c)) {
+            s += (char)std::tolower((unsigned char)c);
+        } else if (!s.empty() && s.back() != '_') {
+            s += '_';
+        }
+    }
+    while (!s.empty() && s.back() == '_') {
+        s.pop_back();
+    }
+    return s;
+}
+
 uint32_t Vivid::control(const std::string &name) const {
     v4l2_query_ext_ctrl q{};
     q.id = V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND;
     while (xioctl(fd_, VIDIOC_QUERY_EXT_CTRL, &q) == 0) {
-        if (name == q.name) {
+        if (slug(name) == slug(q.name)) {
             return q.id;
         }
         q.id |= V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND;

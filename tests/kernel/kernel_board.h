@@ -31,8 +31,9 @@ class Vivid {
     Vivid(const Vivid &) = delete;
     Vivid &operator=(const Vivid &) = delete;
 
-    // The id of the control named `name` (as VIDIOC_QUERY_EXT_CTRL names
-    // it); 0 when there is none.
+    // The id of the control named `name`, as VIDIOC_QUERY_EXT_CTRL names it
+    // or as v4l2-ctl spells it ("inject_fatal_streaming_error"); 0 when
+    // there is none.
     uint32_t control(const std::string &name) const;
     // The index of the menu item `item` of control `id`; -1 when none.
     int menu_index(uint32_t id, const std::string &item) const;

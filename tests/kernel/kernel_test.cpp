@@ -225,6 +225,59 @@ TEST_F(Kernel, SourceChangeIsFollowed) {
     EXPECT_TRUE(small_after) << "no picture at 640x480 after the 1280x720 ones";
 }
 
+struct FaultCase {
+    const char *name;
+    const char *button;  // vivid's control that injects it
+    bool before_start;   // pressed before the product starts: its first capture set-up meets it
+    const char *told;    // what the product prints (standard error) when it meets it
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class KernelFault : public Kernel, public ::testing::WithParamInterface<FaultCase> {};
+
+// A fault the capture driver injects is met, told, and the stream goes on:
+// more packets come, and the whole recording decodes without an error.
+TEST_P(KernelFault, TheStreamGoesOn) {
+    const FaultCase &c = GetParam();
+    if (c.before_start) {
+        ASSERT_EQ(vivid_->set(c.button, 1), 0);
+    }
+    start();
+    expect_ready(board_->event(), k640x480p60);
+    if (!can_stream()) {
+        stop();
+        GTEST_SKIP() << "the media library's blocks are memfds, which the capture node cannot "
+                        "import: streaming on this kernel needs its dma-buf heap blocks";
+    }
+    if (!c.before_start) {
+        ASSERT_TRUE(board_->wait_packets(10)) << board_->proc().out();
+        ASSERT_EQ(vivid_->set(c.button, 1), 0);
+    }
+    if (*c.told != '\0') {
+        EXPECT_TRUE(board_->proc().wait_err(c.told, 20000)) << board_->proc().err();
+    }
+    const uint64_t after = board_->peer().video_stats().packets;
+    ASSERT_TRUE(board_->wait_packets(after + 30)) << board_->proc().out();
+    stop();
+    const DecodeReport report = decode_report(stream_);
+    EXPECT_EQ(report.errors, "");
+    EXPECT_GE(report.sizes.size(), 30u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, KernelFault,
+    ::testing::Values(
+        FaultCase{"streamon", "Inject VIDIOC_STREAMON Error", true, "VIDIOC_STREAMON failed"},
+        FaultCase{"reqbufs", "Inject VIDIOC_REQBUFS Error", true, "VIDIOC_REQBUFS failed"},
+        FaultCase{"qbuf", "Inject VIDIOC_QBUF Error", true, "VIDIOC_QBUF failed"},
+        FaultCase{"buffer_flagged_error", "Inject V4L2_BUF_FLAG_ERROR", false, ""},
+        FaultCase{"fatal_streaming_error", "Inject Fatal Streaming Error", false,
+                  "VIDIOC_DQBUF failed"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 std::string hex_of(const std::vector<unsigned char> &bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string s;
