@@ -187,24 +187,53 @@ TEST_F(Kernel, StreamDecodesAtTheInputSize) {
     }
 }
 
+// How the source changes, and what the receiver's driver does about it.
+struct SourceChangeCase {
+    const char *name;
+    // true: the signal goes away, the driver applies the new timings while
+    // the product has let the capture queue go, and the new signal comes;
+    // false: the source switches while the product streams, and the
+    // capture node keeps its timings, scaling its picture to the size the
+    // product sets.
+    bool through_no_signal;
+};
+
+void PrintTo(const SourceChangeCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class KernelSourceChange : public Kernel, public ::testing::WithParamInterface<SourceChangeCase> {
+   protected:
+    void switch_to(const v4l2_dv_timings &to, const char *menu_item) {
+        if (GetParam().through_no_signal) {
+            switch_source(to);
+            return;
+        }
+        const int index = vivid_->menu_index(vivid_->control("DV Timings"), menu_item);
+        ASSERT_GE(index, 0) << menu_item;
+        ASSERT_EQ(vivid_->set("DV Timings", index), 0);
+        ASSERT_EQ(vivid_->signal_mode("Selected DV Timings"), 0);
+    }
+};
+
 // A new source: the input state follows, and (where the product can
 // stream) the packets come at the new size.
-TEST_F(Kernel, SourceChangeIsFollowed) {
+TEST_P(KernelSourceChange, IsFollowedByItsStateAndSize) {
     start();
     expect_ready(board_->event(), k640x480p60);
     const bool streams = can_stream();
     if (streams) {
         ASSERT_TRUE(board_->wait_packets(10)) << board_->proc().out();
     }
-    switch_source(k1280x720p60);
-    expect_ready(board_->event_with(R"("ready": true)"), k1280x720p60);
+    switch_to(k1280x720p60, "1280x720p60");
+    expect_ready(board_->event_with(R"("width": 1280)"), k1280x720p60);
     EXPECT_TRUE(board_->proc().wait_out("Active width: 1280\nActive height: 720\n", 20000));
     const uint64_t before = board_->peer().video_stats().packets;
     if (streams) {
         ASSERT_TRUE(board_->wait_packets(before + 10)) << board_->proc().out();
     }
-    switch_source(k640x480p60);
-    expect_ready(board_->event_with(R"("ready": true)"), k640x480p60);
+    switch_to(k640x480p60, "640x480p59");
+    expect_ready(board_->event_with(R"("width": 640)"), k640x480p60);
     const uint64_t back = board_->peer().video_stats().packets;
     if (streams) {
         ASSERT_TRUE(board_->wait_packets(back + 10)) << board_->proc().out();
@@ -224,6 +253,11 @@ TEST_F(Kernel, SourceChangeIsFollowed) {
     EXPECT_TRUE(large) << "no picture at 1280x720";
     EXPECT_TRUE(small_after) << "no picture at 640x480 after the 1280x720 ones";
 }
+
+INSTANTIATE_TEST_SUITE_P(Routes, KernelSourceChange,
+                         ::testing::Values(SourceChangeCase{"through_no_signal", true},
+                                           SourceChangeCase{"while_streaming", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct FaultCase {
     const char *name;
