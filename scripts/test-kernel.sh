@@ -225,7 +225,10 @@ if [[ -s $work/results/status ]]; then
 else
   result=$(grep -a -o 'tavrin-kernel-stage: status [0-9]*' "$console" | tail -1 | awk '{ print $3 }')
 fi
-[[ -n $result ]] || fail "the machine stopped before the checks ended (console: $console)"
+if [[ -z $result ]]; then
+  grep -a -m3 -E 'Kernel panic|tavrin-kernel-stage: (cannot|no device)' "$console" >&2 || true
+  fail "the machine stopped before the checks ended (console: $console)"
+fi
 if ((result != 0)); then
   echo "test-kernel: the checks failed (status $result); console: $console, results: $work/results"
   exit 1
