@@ -25,6 +25,12 @@ constexpr unsigned kMaxBuffers = 32;
 constexpr int kMinSize = 16;
 constexpr int kMaxWidth = 4096;
 constexpr int kMaxHeight = 2304;
+// Bytes a plane holds past the image. Kernel capture drivers may size a
+// plane above bytesperline * height (the V4L2 test driver adds 128 bytes to
+// a YUYV plane) and fill only the image, saying so in bytesused: a client
+// must size its buffers by sizeimage and read the picture by bytesperline
+// and bytesused, never by the plane's length.
+constexpr std::uint32_t kPlanePadding = 128;
 
 using Clock = std::chrono::steady_clock;
 
@@ -141,7 +147,7 @@ ColorimetryKind set_format_size(Board &board, v4l2_pix_format_mplane &f, int wid
     f.colorspace = fields.colorspace;
     f.num_planes = 1;
     f.plane_fmt[0].bytesperline = f.width * 2;
-    f.plane_fmt[0].sizeimage = f.width * f.height * 2;
+    f.plane_fmt[0].sizeimage = f.width * f.height * 2 + kPlanePadding;
     f.ycbcr_enc = static_cast<__u8>(fields.ycbcr_enc);
     f.quantization = static_cast<__u8>(fields.quantization);
     f.xfer_func = static_cast<__u8>(fields.xfer_func);
@@ -437,7 +443,7 @@ void VideoDevice::fill_buffer_record_locked(unsigned index, v4l2_buffer *buffer)
     buffer->timestamp.tv_usec = static_cast<suseconds_t>(b.timestamp_us % 1000000);
     std::memset(plane, 0, sizeof *plane);
     plane->length = sizeimage_locked();
-    plane->bytesused = b.state == BufferState::kDone ? sizeimage_locked() : 0;
+    plane->bytesused = b.state == BufferState::kDone ? image_bytes_locked() : 0;
     buffer->memory = memory_;
     if (memory_ == V4L2_MEMORY_MMAP)
         plane->m.mem_offset = static_cast<__u32>(index * buffer_span_);
@@ -525,7 +531,7 @@ long VideoDevice::dequeue_buffer(v4l2_buffer *buffer) {
     Buffer &b = buffers_[index];
     b.state = BufferState::kDequeued;
     fill_buffer_record_locked(index, buffer);
-    buffer->m.planes[0].bytesused = sizeimage_locked();
+    buffer->m.planes[0].bytesused = image_bytes_locked();
     if (done_.empty())
         readiness_.set(false);
     board().count(board().state().counters.frames_delivered);

@@ -71,6 +71,10 @@ class VideoDevice : public Device {
     // (CLOCK_MONOTONIC).
     void produce_one(std::unique_lock<std::mutex> &lock, std::uint64_t end_us);
     std::uint32_t sizeimage_locked() const { return format_.plane_fmt[0].sizeimage; }
+    // What a filled buffer holds: the image, without the plane's padding.
+    std::uint32_t image_bytes_locked() const {
+        return format_.plane_fmt[0].bytesperline * format_.height;
+    }
 
     // Serialises the requests that start, stop or reallocate, because
     // stopping joins the producer without holding `mutex_`.

@@ -48,7 +48,9 @@ class Capture : public testing::Test {
         width_ = width;
         height_ = height;
         size_ = fmt.fmt.pix_mp.plane_fmt[0].sizeimage;
-        ASSERT_EQ(size_, size_t(width) * height * 2);
+        image_ = size_t(width) * height * 2;
+        // The plane is larger than the image, as kernel drivers may make it.
+        ASSERT_EQ(size_, image_ + 128);
         ASSERT_EQ(fmt.fmt.pix_mp.plane_fmt[0].bytesperline, unsigned(width) * 2);
         ASSERT_EQ(fmt.fmt.pix_mp.num_planes, 1);
         v4l2_requestbuffers req{};
@@ -127,7 +129,8 @@ class Capture : public testing::Test {
     Fd fd_;
     v4l2_pix_format_mplane format_{};
     int width_ = 0, height_ = 0;
-    size_t size_ = 0;
+    size_t size_ = 0;   // the plane's length
+    size_t image_ = 0;  // the picture in it
     std::vector<Fd> memfds_;
     std::vector<const std::uint8_t *> maps_;
 };
@@ -155,7 +158,8 @@ TEST_F(Capture, StreamsFramesWhoseStripeCarriesSequenceAndTime) {
         ASSERT_TRUE(dequeue(&buf, &plane)) << std::strerror(errno);
         const unsigned index = index_of_fd(plane.m.fd);
         ASSERT_EQ(index, buf.index) << "the plane names the memfd given for that buffer";
-        EXPECT_EQ(plane.bytesused, size_);
+        EXPECT_EQ(plane.length, size_);
+        EXPECT_EQ(plane.bytesused, image_) << "a filled buffer holds the image, not its padding";
         EXPECT_TRUE(buf.flags & V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC);
         const auto stripe =
             tavrin_sim::stripe_decode_yuyv(maps_[index], width_, height_, size_t(width_) * 2);
@@ -194,7 +198,7 @@ TEST_F(Capture, ThePictureMoves) {
         ASSERT_TRUE(dequeue(&buf, &plane));
         const std::uint8_t *pixels = maps_[buf.index];
         const size_t below_stripe = size_t(tavrin_sim::stripe_height(width_)) * width_ * 2;
-        std::vector<std::uint8_t> picture(pixels + below_stripe, pixels + size_);
+        std::vector<std::uint8_t> picture(pixels + below_stripe, pixels + image_);
         if (frame == 0) {
             first = picture;
         } else {
@@ -400,7 +404,7 @@ TEST_F(Capture, FormatIsFixedWhileBuffersExist) {
     got.type = V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE;
     ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_G_FMT, &got), 0);
     EXPECT_EQ(got.fmt.pix_mp.width, 1280u);
-    EXPECT_EQ(got.fmt.pix_mp.plane_fmt[0].sizeimage, 1280u * 720 * 2);
+    EXPECT_EQ(got.fmt.pix_mp.plane_fmt[0].sizeimage, 1280u * 720 * 2 + 128);
     EXPECT_EQ(got.fmt.pix_mp.pixelformat, V4L2_PIX_FMT_YUYV);
 }
 
