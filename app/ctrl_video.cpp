@@ -37,7 +37,8 @@ void handle_get_video_stats(int seq) {
         ctrl_client_fd,
         "{seq: %d, stats: {streaming: %B, width: %d, height: %d, fps: %f, refresh: %Q, "
         "colorimetry: {colorspace: %Q, matrix: %Q, range: %Q, transfer: %Q}, "
-        "frames: %U, packets: %U, bytes: %U, keyframes: %U, keyframes_requested: %U, "
+        "frames: %U, frames_corrupt: %U, packets: %U, bytes: %U, keyframes: %U, "
+        "keyframes_requested: %U, "
         "packets_dropped: %U, packets_lost: %U, restarts: %U, failures: %U, kbps: %f, "
         "packets_per_second: %U, "
         "largest_packet: %U, encode_ms_median: %f, encode_ms_p95: %f}}",
@@ -45,7 +46,8 @@ void handle_get_video_stats(int seq) {
         video_refresh_name(video_refresh()), known ? colorimetry_colorspace_name(c) : nullptr,
         known ? colorimetry_matrix_name(c) : nullptr, known ? colorimetry_range_name(c) : nullptr,
         known ? colorimetry_transfer_name(c) : nullptr, (unsigned long long)s.frames,
-        (unsigned long long)s.packets, (unsigned long long)s.bytes, (unsigned long long)s.keyframes,
+        (unsigned long long)s.frames_corrupt, (unsigned long long)s.packets,
+        (unsigned long long)s.bytes, (unsigned long long)s.keyframes,
         (unsigned long long)s.keyframes_requested, (unsigned long long)s.packets_dropped,
         (unsigned long long)s.packets_lost, (unsigned long long)s.restarts,
         (unsigned long long)s.failures, s.kbps, (unsigned long long)s.packets_per_second,

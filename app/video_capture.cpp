@@ -235,10 +235,24 @@ static bool setup_buffers(CaptureCycle *cycle, bool detailed) {
 static LogThrottle send_frame_log;
 static LogThrottle send_retry_log;
 static LogThrottle requeue_log;
+static LogThrottle corrupt_log;
 
 static void tell_repeats(unsigned long long count, const char *what) {
     if (count > 1) {
         printf("%s %llu times since the last report\n", what, count);
+    }
+}
+
+// Gives a dequeued buffer back to the driver. A failure loses the buffer
+// for the rest of the cycle (counted and told).
+static void requeue(CaptureCycle *cycle, struct v4l2_buffer *buf) {
+    if (ioctl(cycle->fd, VIDIOC_QBUF, buf) < 0) {
+        video_stats_failure();
+        unsigned long long count = 0;
+        if (throttle_due(&requeue_log, &count)) {
+            puts("failture VIDIOC_QBUF");
+            tell_repeats(count, "a buffer could not be given back");
+        }
     }
 }
 
@@ -394,6 +408,21 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
             perror("VIDIOC_DQBUF failed");
             return CYCLE_FAILED;
         }
+        if ((buf.flags & V4L2_BUF_FLAG_ERROR) != 0) {
+            // The driver says the frame is damaged (it lost the input's sync
+            // within it, say): encoded, it would show, and be referenced by
+            // the frames after it. It goes back to the driver at once; the
+            // next frame comes at the input's rate, so a run of them costs a
+            // dequeue each and no more.
+            video_stats_frame_corrupt();
+            unsigned long long count = 0;
+            if (throttle_due(&corrupt_log, &count)) {
+                printf("captured frame %u is corrupt, not encoded\n", buf.sequence);
+                tell_repeats(count, "a captured frame was corrupt");
+            }
+            requeue(cycle, &buf);
+            continue;
+        }
         MB_BLK block = RK_MPI_MMZ_Fd2Handle(plane.m.fd);
         if (block == nullptr) {
             // The library lost track of a block it lent: nothing of this
@@ -410,14 +439,7 @@ static CycleEnd stream_frames(CaptureCycle *cycle, bool *streamed) {
         snapshot_offer_frame(&frame, buf.sequence);
         frame_counter++;
 
-        if (ioctl(cycle->fd, VIDIOC_QBUF, &buf) < 0) {
-            video_stats_failure();
-            unsigned long long count = 0;
-            if (throttle_due(&requeue_log, &count)) {
-                puts("failture VIDIOC_QBUF");
-                tell_repeats(count, "a buffer could not be given back");
-            }
-        }
+        requeue(cycle, &buf);
         venc_send_pending_idr();
         if (venc_packets_out() != first_packet) {
             *streamed = true;

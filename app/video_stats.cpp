@@ -17,6 +17,7 @@
 enum { WINDOW_US = 1000000, RING_SIZE = 512 };
 
 static std::atomic<uint64_t> frames{0};
+static std::atomic<uint64_t> frames_corrupt{0};
 static std::atomic<uint64_t> packets{0};
 static std::atomic<uint64_t> bytes{0};
 static std::atomic<uint64_t> keyframes{0};
@@ -47,6 +48,10 @@ static unsigned ring_count = 0;
 
 void video_stats_frame(void) {
     frames.fetch_add(1, std::memory_order_relaxed);
+}
+
+void video_stats_frame_corrupt(void) {
+    frames_corrupt.fetch_add(1, std::memory_order_relaxed);
 }
 
 void video_stats_packet(uint32_t len, bool idr, uint64_t pts_us) {
@@ -133,6 +138,7 @@ void video_stats_read(VideoStats *stats) {
         stats->fps = channel_rate.den != 0 ? (double)channel_rate.num / channel_rate.den : 0;
     }
     stats->frames = frames.load(std::memory_order_relaxed);
+    stats->frames_corrupt = frames_corrupt.load(std::memory_order_relaxed);
     stats->packets = packets.load(std::memory_order_relaxed);
     stats->bytes = bytes.load(std::memory_order_relaxed);
     stats->keyframes = keyframes.load(std::memory_order_relaxed);

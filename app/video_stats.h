@@ -9,6 +9,8 @@
 // The hooks, one line each where the event happens.
 // A frame was handed to the encoder.
 void video_stats_frame(void);
+// A captured frame the driver flagged as corrupt was given back unencoded.
+void video_stats_frame_corrupt(void);
 // A packet of `len` bytes went out on the video socket; `idr` when it holds
 // an IDR picture; `pts_us` is the time stamp (monotonic microseconds) of the
 // frame it encodes, as handed to the encoder.
@@ -38,6 +40,7 @@ struct VideoStats {
     double fps;
     // Since the process started.
     uint64_t frames;
+    uint64_t frames_corrupt;  // captured frames flagged corrupt, not encoded
     uint64_t packets;
     uint64_t bytes;
     uint64_t keyframes;

@@ -59,6 +59,8 @@ struct Counters {
     std::uint64_t frames_produced;
     std::uint64_t frames_delivered;
     std::uint64_t frames_dropped;
+    // Frames handed out with V4L2_BUF_FLAG_ERROR (`tavrin-sim corrupt`).
+    std::uint64_t frames_corrupted;
     std::uint64_t touch_events;
     std::uint64_t touch_events_read;
     // Reads of the touch device, with events or not. The UI thread reads it
@@ -82,6 +84,8 @@ struct SharedState {
     // ColorimetryKind (colour.h): how the receiver codes the input's RGB.
     std::int32_t colorimetry;
     std::int32_t fb_blank;
+    // Frames still to be filled as corrupt ones; negative: until cleared.
+    std::int32_t corrupt_frames;
     std::int32_t active_faults;
     std::int64_t boot_ns;  // CLOCK_MONOTONIC at which the board "booted"
     EdidHeld edid;

@@ -93,6 +93,8 @@ std::string stats_json(Board &board) {
         w.Key(name);
         w.Uint64(read(*value));
     }
+    w.Key("frames_corrupted");
+    w.Uint64(read(c.frames_corrupted));
     w.Key("streaming");
     w.Int(streaming > 0 ? 1 : 0);
     w.Key("processes");

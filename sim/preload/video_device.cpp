@@ -438,6 +438,8 @@ void VideoDevice::fill_buffer_record_locked(unsigned index, v4l2_buffer *buffer)
         buffer->flags |= V4L2_BUF_FLAG_QUEUED;
     if (b.state == BufferState::kDone)
         buffer->flags |= V4L2_BUF_FLAG_DONE;
+    if (b.corrupt)
+        buffer->flags |= V4L2_BUF_FLAG_ERROR;
     buffer->sequence = b.sequence;
     buffer->timestamp.tv_sec = static_cast<time_t>(b.timestamp_us / 1000000);
     buffer->timestamp.tv_usec = static_cast<suseconds_t>(b.timestamp_us % 1000000);
@@ -477,6 +479,7 @@ long VideoDevice::queue_buffer(v4l2_buffer *buffer) {
             return error;
     }
     b.state = BufferState::kQueued;
+    b.corrupt = false;
     queued_.push_back(buffer->index);
     changed_.notify_all();
     fill_buffer_record_locked(buffer->index, buffer);
@@ -582,8 +585,10 @@ long VideoDevice::stream_off(const int *type) {
     stop_streaming();
     // Every buffer goes back to the process, filled or not.
     std::lock_guard lock(mutex_);
-    for (Buffer &b : buffers_)
+    for (Buffer &b : buffers_) {
         b.state = BufferState::kDequeued;
+        b.corrupt = false;
+    }
     queued_.clear();
     done_.clear();
     readiness_.set(false);
@@ -609,6 +614,16 @@ long VideoDevice::enum_input(v4l2_input *input) {
     return 0;
 }
 
+bool VideoDevice::take_corrupt_frame() {
+    std::atomic_ref<std::int32_t> left(board().state().corrupt_frames);
+    std::int32_t n = left.load();
+    while (n != 0) {
+        if (n < 0 || left.compare_exchange_weak(n, n - 1))
+            return true;
+    }
+    return false;
+}
+
 void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock, std::uint64_t end_us) {
     const unsigned index = queued_.front();
     queued_.pop_front();
@@ -618,6 +633,7 @@ void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock, std::uint64_t 
     const int height = static_cast<int>(format_.height);
     const size_t stride = format_.plane_fmt[0].bytesperline;
     const ColorimetryKind colorimetry = colorimetry_;
+    const bool corrupt = take_corrupt_frame();
     // The buffer belongs to the driver while it is being filled: the process
     // cannot touch it, and stopping waits for this thread first.
     lock.unlock();
@@ -626,16 +642,31 @@ void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock, std::uint64_t 
     const std::int64_t clock_seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                            std::chrono::system_clock::now().time_since_epoch())
                                            .count();
-    // Coded as the format says, whatever the board's setting is by now: a
-    // change reaches the format with the next VIDIOC_S_FMT.
-    picture_.fill(b.map, width, height, stride, sequence, kind, clock_seconds, colorimetry);
-    // Stamped at the end of the frame, as the buffer flags say; the stripe
-    // has the time to the nearest millisecond.
-    stripe_encode_yuyv(b.map, width, height, stride, {sequence, (end_us + 500) / 1000});
+    if (corrupt) {
+        // Black without the stripe, so that a corrupt frame that got encoded
+        // shows in the stream as a frame without a readable stripe.
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t *line = b.map + static_cast<size_t>(y) * stride;
+            for (int x = 0; x < width; x += 2) {
+                const std::uint8_t black[4] = {16, 128, 16, 128};
+                std::memcpy(line + static_cast<size_t>(x) * 2, black, sizeof black);
+            }
+        }
+    } else {
+        // Coded as the format says, whatever the board's setting is by now: a
+        // change reaches the format with the next VIDIOC_S_FMT.
+        picture_.fill(b.map, width, height, stride, sequence, kind, clock_seconds, colorimetry);
+        // Stamped at the end of the frame, as the buffer flags say; the stripe
+        // has the time to the nearest millisecond.
+        stripe_encode_yuyv(b.map, width, height, stride, {sequence, (end_us + 500) / 1000});
+    }
     lock.lock();
     b.sequence = sequence;
     b.timestamp_us = end_us;
     b.state = BufferState::kDone;
+    b.corrupt = corrupt;
+    if (corrupt)
+        board().count(board().state().counters.frames_corrupted);
     done_.push_back(index);
     readiness_.set(true);
     changed_.notify_all();

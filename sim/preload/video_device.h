@@ -42,6 +42,7 @@ class VideoDevice : public Device {
         ino_t map_ino = 0;
         std::uint32_t sequence = 0;
         std::uint64_t timestamp_us = 0;
+        bool corrupt = false;  // filled as a corrupt frame: dequeued with V4L2_BUF_FLAG_ERROR
     };
 
     VideoDevice(SimProcess &sim, const DeviceNode &node, int status_fd, Readiness readiness);
@@ -67,6 +68,8 @@ class VideoDevice : public Device {
     void release_buffers_locked();
     void fill_buffer_record_locked(unsigned index, v4l2_buffer *buffer);
     void produce();  // the producer thread
+    // Whether the frame being filled is to be a corrupt one (`tavrin-sim corrupt`).
+    bool take_corrupt_frame();
     // Fills the first queued buffer with the frame that ended at `end_us`
     // (CLOCK_MONOTONIC).
     void produce_one(std::unique_lock<std::mutex> &lock, std::uint64_t end_us);

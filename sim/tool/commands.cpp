@@ -485,6 +485,19 @@ int command_rate(const Args &args) {
     return 0;
 }
 
+int command_corrupt(const Args &args) {
+    const auto count = args.positional.size() == 1 ? parse_int(args.positional[0]) : std::nullopt;
+    if (!count)
+        return usage_error("corrupt: expected COUNT");
+    std::string error;
+    auto board = open_board(args, &error);
+    if (!board)
+        return failure(error);
+    std::atomic_ref<std::int32_t>(board->state().corrupt_frames).store(*count < 0 ? -1 : *count);
+    board->notify();
+    return 0;
+}
+
 int command_picture(const Args &args) {
     const auto kind =
         args.positional.size() == 1 ? parse_picture(args.positional[0]) : std::nullopt;

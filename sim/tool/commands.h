@@ -17,6 +17,7 @@ int command_touch(const Args &args);  // tap, press, swipe
 int command_rate(const Args &args);
 int command_picture(const Args &args);
 int command_colorimetry(const Args &args);
+int command_corrupt(const Args &args);
 
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFailure = 1;

@@ -41,7 +41,11 @@ const char kUsage[] =
     "                                limited from 720 lines, else BT.601 limited;\n"
     "                                the default), bt601, bt709 (limited range),\n"
     "                                bt709-full, srgb (BT.601 matrix, full range);\n"
-    "                                a change posts a source-change event\n";
+    "                                a change posts a source-change event\n"
+    "  corrupt --root DIR COUNT      the next COUNT frames the capture node fills\n"
+    "                                are corrupt: black, without the stripe, and\n"
+    "                                dequeued with V4L2_BUF_FLAG_ERROR;\n"
+    "                                COUNT < 0: until cleared, 0: clear\n";
 
 }  // namespace
 
@@ -86,6 +90,8 @@ int main(int argc, char **argv) {
         return command_picture(*args);
     if (c == "colorimetry")
         return command_colorimetry(*args);
+    if (c == "corrupt")
+        return command_corrupt(*args);
     std::fprintf(stderr, "tavrin-sim: unknown command %s\n%s", c.c_str(), kUsage);
     return kExitUsage;
 }

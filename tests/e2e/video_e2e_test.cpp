@@ -74,6 +74,49 @@ TEST_F(Video, EveryCapturedFrameIsDecodedInOrderOnce) {
     EXPECT_LE(gaps, dropped);
 }
 
+// Frames the capture driver returns flagged corrupt (V4L2_BUF_FLAG_ERROR)
+// are given back to it unencoded and counted; the stream goes on and
+// decodes, with no restart and no failure. The board fills a corrupt frame
+// black, without the stripe: one that was encoded would decode without a
+// readable stripe.
+TEST_F(Video, CorruptFramesAreCountedAndNotEncoded) {
+    start("640x480p60");
+    ASSERT_TRUE(wait_packets(30));
+    int seq = 100;
+    auto stats = [&] {
+        ++seq;
+        auto reply = board_->request(
+            R"({"action": "get_video_stats", "seq": )" + std::to_string(seq) + "}", seq);
+        return reply ? *reply : std::string("<no reply>");
+    };
+    const std::string before = stats();
+    ASSERT_EQ(json_number(before, "frames_corrupt"), 0) << before;
+    const long long corrupted = board_->sim_counter("frames_corrupted");
+    const int kCorrupt = 5;
+    ASSERT_EQ(board_->sim("corrupt", {std::to_string(kCorrupt)}).status, 0);
+    ASSERT_TRUE(board_->wait_for([&] {
+        return json_number(stats(), "frames_corrupt") >= kCorrupt;
+    })) << board_->proc().out();
+    const uint64_t after_corrupt = packets();
+    ASSERT_TRUE(wait_packets(after_corrupt + 30)) << "the stream did not go on";
+    const std::string after = stats();
+    stop();
+    EXPECT_EQ(json_number(after, "frames_corrupt"), kCorrupt) << after;
+    EXPECT_EQ(board_->sim_counter("frames_corrupted"), corrupted + kCorrupt);
+    EXPECT_EQ(json_number(after, "restarts"), json_number(before, "restarts")) << after;
+    EXPECT_EQ(json_number(after, "failures"), json_number(before, "failures")) << after;
+    EXPECT_NE(board_->proc().out().find("is corrupt, not encoded\n"), std::string::npos)
+        << board_->proc().out();
+    const DecodeReport report = decode_report(stream_);
+    EXPECT_EQ(report.reference_gaps, 0);
+    EXPECT_EQ(report.errors, "");
+    const auto seqs = frame_sequences(stream_, 640, 480);
+    ASSERT_GE(seqs.size(), 60u);
+    for (size_t i = 0; i < seqs.size(); i++) {
+        ASSERT_GE(seqs[i], 0) << "frame " << i << " is a corrupt one";
+    }
+}
+
 TEST_F(Video, SourceChangeRestartsAtTheNewSize) {
     start("800x600p60");
     ASSERT_TRUE(wait_packets(30));

@@ -321,6 +321,37 @@ TEST_F(Capture, FramesAreCodedInTheColorimetryTheFormatReports) {
     }
 }
 
+// `tavrin-sim corrupt N`: the next N frames come back flagged, black and
+// without the stripe; the frames after them are whole again.
+TEST_F(Capture, CorruptFramesComeBackWithTheErrorFlag) {
+    start_device(640, 480);
+    ASSERT_EQ(board_tool("corrupt", {"2"}).status, 0);
+    const long long corrupted = board_counter("frames_corrupted");
+    for (unsigned i = 0; i < kBuffers; ++i)
+        ASSERT_EQ(queue(i).result, 0);
+    ASSERT_EQ(stream(VIDIOC_STREAMON).result, 0);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        v4l2_plane plane{};
+        v4l2_buffer buf{};
+        ASSERT_TRUE(dequeue(&buf, &plane));
+        const bool corrupt = frame < 2;
+        EXPECT_EQ((buf.flags & V4L2_BUF_FLAG_ERROR) != 0, corrupt);
+        EXPECT_EQ(plane.bytesused, image_);
+        const auto stripe =
+            tavrin_sim::stripe_decode_yuyv(maps_[buf.index], width_, height_, size_t(width_) * 2);
+        EXPECT_EQ(stripe.has_value(), !corrupt);
+        ASSERT_EQ(queue(buf.index).result, 0);
+        // A buffer queued again loses the flag it came back with.
+        v4l2_plane queried{};
+        v4l2_buffer record_after = record(buf.index, &queried);
+        ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_QUERYBUF, &record_after), 0);
+        EXPECT_EQ(record_after.flags & V4L2_BUF_FLAG_ERROR, 0u);
+    }
+    EXPECT_EQ(board_counter("frames_corrupted"), corrupted + 2);
+    EXPECT_EQ(stream(VIDIOC_STREAMOFF).result, 0);
+}
+
 TEST_F(Capture, FramesWithoutAQueuedBufferAreDropped) {
     start_device(640, 480);
     const long long dropped = board_counter("frames_dropped");
