@@ -147,6 +147,34 @@ TEST_F(Edid, FailedWriteSendsExactlyOnePacket) {
     EXPECT_TRUE(board_->proc().wait_err("Failed to set EDID: ", 5000));
 }
 
+// A receiver that refuses a new EDID while capture buffers are queued, as
+// the kernel's test driver does (EBUSY): the request is answered with the
+// error and errno 16, so the device manager can stop the video, write the
+// EDID and start it again; the receiver keeps its EDID, and the stream goes
+// on as it was, with no restart and no failure of its own.
+TEST_F(Edid, WriteRefusedWhileStreamingIsAnsweredBusy) {
+    start();
+    ASSERT_TRUE(board_->wait_packets(10));
+    const std::string held = get_edid_hex(100);
+    auto edid = edid_with_bad_checksums(2);
+    fix_checksums(edid);
+    ASSERT_NE(hex_of(edid), held);
+    const std::string stats_before = ask(R"({"action": "get_video_stats", "seq": 101})");
+    ASSERT_EQ(board_->sim("fail", {"VIDIOC_SUBDEV_S_EDID", "EBUSY"}).status, 0);
+    EXPECT_EQ(set_edid(102, hex_of(edid)),
+              R"({"seq": 102, "error": "failed to set EDID", "errno": 16})");
+    EXPECT_EQ(get_edid_hex(103), held);
+    const uint64_t packets = board_->peer().video_stats().packets;
+    EXPECT_TRUE(board_->wait_packets(packets + 30)) << "the stream did not go on";
+    const std::string stats_after = ask(R"({"action": "get_video_stats", "seq": 104})");
+    EXPECT_EQ(json_number(stats_after, "restarts"), json_number(stats_before, "restarts"));
+    EXPECT_EQ(json_number(stats_after, "failures"), json_number(stats_before, "failures"));
+    EXPECT_TRUE(board_->proc().wait_err("Failed to set EDID: Device or resource busy", 5000));
+    // Taken as soon as the receiver takes it.
+    EXPECT_EQ(set_edid(105, hex_of(edid)), R"({"seq": 105})");
+    EXPECT_EQ(get_edid_hex(106), hex_of(edid));
+}
+
 TEST_F(Edid, ReceiverThatCannotBeOpenedOrRead) {
     start();
     ASSERT_EQ(board_->sim("fail", {"open:/dev/v4l-subdev2", "ENOENT"}).status, 0);
