@@ -9,7 +9,14 @@
 
 namespace tavrin_sim {
 
-enum DeviceId : int { kSubdev = 0, kVideo = 1, kFb = 2, kTouch = 3, kDeviceCount = 4 };
+enum DeviceId : int {
+    kSubdev = 0,
+    kVideo = 1,
+    kFb = 2,
+    kTouch = 3,
+    kDmaHeap = 4,
+    kDeviceCount = 5
+};
 
 struct DeviceNode {
     DeviceId id;
@@ -25,6 +32,8 @@ inline constexpr DeviceNode kDeviceNodes[kDeviceCount] = {
     {kVideo, "/dev/video0", "video0", 81, 0, 44},
     {kFb, "/dev/fb0", "fb0", 29, 0, 44},
     {kTouch, "/dev/input/event1", "input/event1", 13, 65, 105},
+    // The heap's major number is given out at boot; this is the board's.
+    {kDmaHeap, "/dev/dma_heap/system", "dma_heap/system", 251, 0, 0},
 };
 
 // Returns the node for an emulated path, or nullptr.

@@ -2,6 +2,7 @@
 // injecting failures by name.
 #pragma once
 
+#include <linux/dma-heap.h>
 #include <linux/fb.h>
 #include <linux/input.h>
 #include <linux/v4l2-subdev.h>
@@ -68,6 +69,8 @@ inline constexpr std::array kIoctls = {
     IoctlInfo{"EVIOCGBIT", EVIOCGBIT(0, 0), EV_MAX + 1, true},
     IoctlInfo{"EVIOCGABS", EVIOCGABS(0), ABS_MAX + 1, true},
     IoctlInfo{"EVIOCGRAB", EVIOCGRAB, 1, false},
+    // The system dma-buf heap.
+    IoctlInfo{"DMA_HEAP_IOCTL_ALLOC", DMA_HEAP_IOCTL_ALLOC, 1, false},
 };
 
 inline constexpr int kIoctlCount = static_cast<int>(kIoctls.size());

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "dma_heap_device.h"
 #include "fb_device.h"
 #include "real_libc.h"
 #include "sim_process.h"
@@ -141,6 +142,8 @@ int open_device(SimProcess &sim, const DeviceNode &node, int flags,
             return FbDevice::open(sim, node, flags, device);
         case kTouch:
             return TouchDevice::open(sim, node, flags, device);
+        case kDmaHeap:
+            return DmaHeapDevice::open(sim, node, flags, device);
         case kDeviceCount:
             break;
     }

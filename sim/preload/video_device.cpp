@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "board_state.h"
+#include "dma_heap_device.h"
 #include "real_libc.h"
 #include "receiver_ioctls.h"
 #include "sim_process.h"
@@ -489,6 +490,10 @@ long VideoDevice::queue_buffer(v4l2_buffer *buffer) {
 long VideoDevice::import_dmabuf_locked(Buffer &b, int dmabuf) {
     struct stat st {};
     if (dmabuf < 0 || real::fstat(dmabuf, &st) != 0)
+        return -EINVAL;
+    // Only a dma-buf, as videobuf2 takes it ("invalid dmabuf fd"): a plain
+    // memfd or file would do here, but not on the board.
+    if (!is_heap_buffer(st.st_dev, st.st_ino))
         return -EINVAL;
     const size_t length = sizeimage_locked();
     if (st.st_size < static_cast<off_t>(length))

@@ -1,7 +1,8 @@
 // The V4L2 multi-planar capture node of the HDMI receiver. Buffers are
-// DMA-buffer descriptors of the process (memfds in this world) that the
-// emulation maps; a producer thread fills queued buffers at the input's
-// frame rate with the moving test picture and the frame stripe.
+// dma-buf descriptors of the process (from the emulated heap, memfds
+// underneath) that the emulation maps; a producer thread fills queued
+// buffers at the input's frame rate with the moving test picture and the
+// frame stripe.
 #pragma once
 
 #include <linux/videodev2.h>

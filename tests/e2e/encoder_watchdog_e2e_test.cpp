@@ -82,6 +82,47 @@ TEST_P(MediaReinit, FailingReinitialisationIsRetriedUntilItWorks) {
     EXPECT_EQ(board.stop(SIGTERM), 0);
 }
 
+// The kernel's dma-buf heap refusing the pool's blocks when the media
+// system comes back: the pool's creation fails, and is retried with
+// back-off (counted as failures) until the heap gives blocks again; no
+// cycle runs meanwhile. The media system is first held down (its own
+// initialisation failing) so that the heap's fault is in place before the
+// pool is asked for.
+TEST(MediaReinitHeap, PoolWhoseHeapFailsIsRetriedUntilItGivesBlocks) {
+    BoardOptions options;
+    Board board(options);
+    const std::string faults = board.root() + "/rockit_faults";
+    write_faults(faults, "");
+    board.add_env("ROCKIT_FAULTS_FILE=" + faults);
+    board.start();
+    ASSERT_TRUE(board.wait_packets(10));
+    write_faults(faults, "encoder_stall=0*-1,RK_MPI_SYS_Init=0xA0018009*-1");
+    ASSERT_TRUE(board.proc().wait_out(
+        "encoder stalled 3 times within a minute, re-initialising the media system\n", 90000))
+        << board.proc().out();
+    ASSERT_EQ(board.sim("fail", {"DMA_HEAP_IOCTL_ALLOC", "ENOMEM", "-1"}).status, 0);
+    const long long injected = board.sim_counter("faults_injected");
+    write_faults(faults, "");
+    // The pool's blocks are asked for, and refused, again and again.
+    ASSERT_TRUE(board.wait_for([&] {
+        return board.sim_counter("faults_injected") >= injected + 3;
+    })) << board.proc().out()
+        << board.proc().err();
+    EXPECT_NE(board.proc().err().find("cannot allocate a block of"), std::string::npos)
+        << board.proc().err();
+    EXPECT_NE(
+        board.proc().out().find("re-initialising the media system failed (media system or pool)"),
+        std::string::npos)
+        << board.proc().out();
+    const uint64_t cleared = board.peer().video_stats().packets;
+    ASSERT_EQ(board.sim("fail", {"DMA_HEAP_IOCTL_ALLOC", "ENOMEM", "0"}).status, 0);
+    EXPECT_TRUE(board.wait_packets(cleared + 30)) << "no packet once the heap gave blocks again\n"
+                                                  << board.proc().out();
+    EXPECT_EQ(board.proc().count_out("media system re-initialised\n"), 1);
+    EXPECT_EQ(board.proc().err().find("get mb blk failed!"), std::string::npos);
+    EXPECT_EQ(board.stop(SIGTERM), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, MediaReinit,
                          ::testing::Values("RK_MPI_SYS_Init", "RK_MPI_MB_CreatePool"),
                          [](const ::testing::TestParamInfo<const char *> &info) {

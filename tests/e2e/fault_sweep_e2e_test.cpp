@@ -70,6 +70,10 @@ const Row kTable[] = {
     {"RK_MPI_MMZ_Fd2Handle", "1", Trigger::Cycle},
     {"RK_MPI_MB_Handle2VirAddr", "1", Trigger::Cycle},
     {"RK_MPI_MB_ReleaseMB", "0xA0018009", Trigger::Cycle},  // not permitted
+    // The kernel's dma-buf heap, where the media library's blocks come from:
+    // the encoder channel's stream buffers are allocated with each channel.
+    {"open:/dev/dma_heap/system", "EMFILE", Trigger::Cycle},
+    {"DMA_HEAP_IOCTL_ALLOC", "ENOMEM", Trigger::Cycle},
     // Media library: encoder channel.
     {"RK_MPI_VENC_CreateChn", "0xA004800C", Trigger::Cycle},       // no memory
     {"RK_MPI_VENC_StartRecvFrame", "0xA0048009", Trigger::Cycle},  // not permitted

@@ -1,5 +1,6 @@
-// The capture node as a small capture client sees it: memfds handed over as
-// DMA buffers, frames carrying a stripe with their sequence and time.
+// The capture node as a small capture client sees it: buffers of the
+// system dma-buf heap handed over as DMA buffers, frames carrying a stripe
+// with their sequence and time.
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
 #include <sys/mman.h>
@@ -28,7 +29,7 @@ class Capture : public testing::Test {
         ASSERT_EQ(board_tool("colorimetry", {"auto"}).status, 0);
     }
 
-    // Opens the node, sets the format and lends it kBuffers memfds.
+    // Opens the node, sets the format and lends it kBuffers heap buffers.
     void start_device(int width, int height, int flags = O_RDWR) {
         fd_ = Fd(::open("/dev/video0", flags));
         ASSERT_GE(fd_.get(), 0) << std::strerror(errno);
@@ -65,12 +66,12 @@ class Capture : public testing::Test {
             ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_QUERYBUF, &buf), 0);
             EXPECT_EQ(plane.length, size_);
             EXPECT_EQ(plane.m.mem_offset, 0u);
-            Fd memfd(::memfd_create("capture", MFD_CLOEXEC));
-            ASSERT_EQ(::ftruncate(memfd.get(), static_cast<off_t>(size_)), 0);
-            void *map = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, memfd.get(), 0);
+            Fd buffer(heap_buffer(size_));
+            ASSERT_GE(buffer.get(), 0) << std::strerror(errno);
+            void *map = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, buffer.get(), 0);
             ASSERT_NE(map, MAP_FAILED);
             maps_.push_back(static_cast<const std::uint8_t *>(map));
-            memfds_.push_back(std::move(memfd));
+            buffers_.push_back(std::move(buffer));
         }
     }
 
@@ -92,7 +93,7 @@ class Capture : public testing::Test {
 
     IoResult queue(unsigned index) {
         v4l2_plane plane{};
-        plane.m.fd = memfds_[index].get();
+        plane.m.fd = buffers_[index].get();
         v4l2_buffer buf = record(index, &plane);
         return io(fd_.get(), VIDIOC_QBUF, &buf);
     }
@@ -119,8 +120,8 @@ class Capture : public testing::Test {
     }
 
     unsigned index_of_fd(int fd) const {
-        for (unsigned i = 0; i < memfds_.size(); ++i) {
-            if (memfds_[i].get() == fd)
+        for (unsigned i = 0; i < buffers_.size(); ++i) {
+            if (buffers_[i].get() == fd)
                 return i;
         }
         return ~0u;
@@ -131,7 +132,7 @@ class Capture : public testing::Test {
     int width_ = 0, height_ = 0;
     size_t size_ = 0;   // the plane's length
     size_t image_ = 0;  // the picture in it
-    std::vector<Fd> memfds_;
+    std::vector<Fd> buffers_;
     std::vector<const std::uint8_t *> maps_;
 };
 
@@ -157,7 +158,7 @@ TEST_F(Capture, StreamsFramesWhoseStripeCarriesSequenceAndTime) {
         v4l2_buffer buf{};
         ASSERT_TRUE(dequeue(&buf, &plane)) << std::strerror(errno);
         const unsigned index = index_of_fd(plane.m.fd);
-        ASSERT_EQ(index, buf.index) << "the plane names the memfd given for that buffer";
+        ASSERT_EQ(index, buf.index) << "the plane names the descriptor given for that buffer";
         EXPECT_EQ(plane.length, size_);
         EXPECT_EQ(plane.bytesused, image_) << "a filled buffer holds the image, not its padding";
         EXPECT_TRUE(buf.flags & V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC);
@@ -235,7 +236,7 @@ TEST_F(Capture, StillPicturesStayAsTheyAre) {
         ASSERT_EQ(stream(VIDIOC_STREAMOFF).result, 0);
         TearDown();
         maps_.clear();
-        memfds_.clear();
+        buffers_.clear();
     }
 }
 
@@ -317,7 +318,7 @@ TEST_F(Capture, FramesAreCodedInTheColorimetryTheFormatReports) {
         ASSERT_EQ(stream(VIDIOC_STREAMOFF).result, 0);
         TearDown();
         maps_.clear();
-        memfds_.clear();
+        buffers_.clear();
     }
 }
 
@@ -406,8 +407,9 @@ TEST_F(Capture, StreamOffHandsEveryBufferBack) {
 
 TEST_F(Capture, RefusesBuffersSmallerThanThePlane) {
     start_device(640, 480);
-    Fd small(::memfd_create("small", MFD_CLOEXEC));
-    ASSERT_EQ(::ftruncate(small.get(), static_cast<off_t>(size_ - 1)), 0);
+    // The heap rounds up to whole pages: half the plane is smaller still.
+    Fd small(heap_buffer(size_ / 2));
+    ASSERT_GE(small.get(), 0);
     v4l2_plane plane{};
     plane.m.fd = small.get();
     v4l2_buffer buf = record(0, &plane);
@@ -415,8 +417,30 @@ TEST_F(Capture, RefusesBuffersSmallerThanThePlane) {
     plane.m.fd = -1;
     EXPECT_EQ(io(fd_.get(), VIDIOC_QBUF, &buf).error, EINVAL);
     buf.index = kBuffers;
-    plane.m.fd = memfds_[0].get();
+    plane.m.fd = buffers_[0].get();
     EXPECT_EQ(io(fd_.get(), VIDIOC_QBUF, &buf).error, EINVAL);
+}
+
+// Only dma-bufs are imported, as videobuf2 imports them: a memfd or a file
+// of the right size is refused, and so is another device's descriptor.
+TEST_F(Capture, RefusesDescriptorsThatAreNotDmaBufs) {
+    start_device(640, 480);
+    Fd memfd(::memfd_create("capture", MFD_CLOEXEC));
+    ASSERT_EQ(::ftruncate(memfd.get(), static_cast<off_t>(size_)), 0);
+    Fd subdev(::open("/dev/v4l-subdev2", O_RDWR));
+    ASSERT_GE(subdev.get(), 0);
+    for (int fd : {memfd.get(), subdev.get()}) {
+        v4l2_plane plane{};
+        plane.m.fd = fd;
+        v4l2_buffer buf = record(0, &plane);
+        EXPECT_EQ(io(fd_.get(), VIDIOC_QBUF, &buf).error, EINVAL) << "descriptor " << fd;
+    }
+    // A duplicate of a heap buffer is the same dma-buf.
+    Fd dup(::dup(buffers_[0].get()));
+    v4l2_plane plane{};
+    plane.m.fd = dup.get();
+    v4l2_buffer buf = record(0, &plane);
+    EXPECT_EQ(io(fd_.get(), VIDIOC_QBUF, &buf).result, 0);
 }
 
 TEST_F(Capture, FormatIsFixedWhileBuffersExist) {

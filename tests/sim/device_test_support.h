@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <linux/dma-heap.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -61,6 +62,21 @@ IoResult io(int fd, unsigned long request, T arg) {
     errno = 0;
     const int result = ::ioctl(fd, request, arg);
     return {result, result < 0 ? errno : 0};
+}
+
+// A buffer of at least `size` bytes from the board's system dma-buf heap, as
+// a capture client allocates the buffers it lends the capture node; -1 on
+// failure.
+inline int heap_buffer(size_t size) {
+    const int heap = ::open("/dev/dma_heap/system", O_RDWR | O_CLOEXEC);
+    if (heap < 0)
+        return -1;
+    dma_heap_allocation_data data{};
+    data.len = size;
+    data.fd_flags = O_RDWR | O_CLOEXEC;
+    const int rc = ::ioctl(heap, DMA_HEAP_IOCTL_ALLOC, &data);
+    ::close(heap);
+    return rc == 0 ? static_cast<int>(data.fd) : -1;
 }
 
 }  // namespace sim_test

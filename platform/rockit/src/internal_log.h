@@ -4,3 +4,4 @@
 #include "rk_debug.h"
 
 #define ROCKIT_LOG_ERR(fmt, ...) RK_LOG(RK_DBG_ERR, 0, fmt, __func__, __LINE__, ##__VA_ARGS__)
+#define ROCKIT_LOG_WARN(fmt, ...) RK_LOG(RK_DBG_WARN, 0, fmt, __func__, __LINE__, ##__VA_ARGS__)

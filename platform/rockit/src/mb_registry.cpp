@@ -1,5 +1,8 @@
 #include "mb_registry.h"
 
+#include <fcntl.h>
+#include <linux/dma-heap.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +20,10 @@ namespace {
 // descriptors.
 constexpr uint32_t kMaxBlocksPerPool = 1024;
 
+// The board's blocks are dma-bufs, which V4L2 devices import; the kernel's
+// system heap gives them on any machine that has one.
+constexpr char kHeapPath[] = "/dev/dma_heap/system";
+
 }  // namespace
 
 MbRegistry &MbRegistry::instance() {
@@ -26,16 +33,50 @@ MbRegistry &MbRegistry::instance() {
     return registry;
 }
 
-MbBlock *MbRegistry::allocate_locked(uint64_t size, MB_POOL pool) {
+int MbRegistry::new_buffer_locked(uint64_t size) {
+    int heap = open(kHeapPath, O_RDWR | O_CLOEXEC);
+    if (heap >= 0) {
+        struct dma_heap_allocation_data data;
+        memset(&data, 0, sizeof(data));
+        data.len = size;
+        data.fd_flags = O_RDWR | O_CLOEXEC;
+        int rc = ioctl(heap, DMA_HEAP_IOCTL_ALLOC, &data);
+        int error = errno;
+        close(heap);
+        if (rc < 0) {
+            ROCKIT_LOG_ERR("cannot allocate a block of %llu bytes from %s: %s",
+                           static_cast<unsigned long long>(size), kHeapPath, strerror(error));
+            return -1;
+        }
+        return static_cast<int>(data.fd);
+    }
+    if (errno != ENOENT) {
+        ROCKIT_LOG_ERR("cannot open %s: %s", kHeapPath, strerror(errno));
+        return -1;
+    }
+    // No heap at all (a machine without dma-buf heaps): memfds serve the
+    // library's own users, though a real kernel's V4L2 devices refuse them.
+    if (!memfd_told_) {
+        memfd_told_ = true;
+        ROCKIT_LOG_WARN("no dma-buf heap at %s, blocks are memfds", kHeapPath);
+    }
     int fd = memfd_create("rockit-mb", MFD_CLOEXEC);
     if (fd < 0) {
         ROCKIT_LOG_ERR("memfd_create failed: %s", strerror(errno));
-        return nullptr;
+        return -1;
     }
     if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
         ROCKIT_LOG_ERR("cannot size a block of %llu bytes: %s",
                        static_cast<unsigned long long>(size), strerror(errno));
         close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+MbBlock *MbRegistry::allocate_locked(uint64_t size, MB_POOL pool) {
+    int fd = new_buffer_locked(size);
+    if (fd < 0) {
         return nullptr;
     }
     void *addr = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -212,7 +253,7 @@ MB_BLK MbRegistry::block_of_fd(int fd) {
         return it->second->handle;
     }
     // A duplicate (dup(), or a descriptor passed through a socket) names the
-    // same memfd under another number.
+    // same buffer under another number.
     struct stat st;
     if (fstat(fd, &st) != 0) {
         return nullptr;

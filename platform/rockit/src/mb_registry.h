@@ -1,6 +1,7 @@
 // The pools and blocks behind the RK_MPI_MB_* functions.
 //
-// Every block is a memfd of the block size, mapped once. Its MB_BLK handle
+// Every block is a dma-buf of the block size from the system heap (a memfd
+// where the machine has no heap), mapped once. Its MB_BLK handle
 // is a serial number dressed as a pointer, never reused, and looked up
 // before use: a stale or foreign handle is refused, never followed, and
 // cannot name a newer block.
@@ -28,7 +29,7 @@ struct MbBlock {
     uint64_t size = 0;
     MB_POOL pool = MB_INVALID_POOLID;  // MB_INVALID_POOLID for private blocks
     bool lent = false;
-    // Identity of the memfd, to recognise duplicates of its descriptor.
+    // Identity of the buffer, to recognise duplicates of its descriptor.
     uint64_t dev = 0;
     uint64_t ino = 0;
 };
@@ -75,6 +76,8 @@ class MbRegistry {
         bool destroyed = false;
     };
 
+    // A new buffer's descriptor, or -1 (logged).
+    int new_buffer_locked(uint64_t size);
     MbBlock *allocate_locked(uint64_t size, MB_POOL pool);
     void free_locked(MbBlock *block);
     void destroy_pool_locked(std::map<MB_POOL, std::shared_ptr<Pool>>::iterator it);
@@ -85,6 +88,7 @@ class MbRegistry {
     std::unordered_map<int, MbBlock *> by_fd_;
     MB_POOL next_id_ = 0;
     uintptr_t last_handle_ = 0x100000;
+    bool memfd_told_ = false;  // the fallback to memfds was logged
 };
 
 }  // namespace rockit
