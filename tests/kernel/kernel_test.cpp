@@ -264,6 +264,8 @@ struct FaultCase {
     const char *button;  // vivid's control that injects it
     bool before_start;   // pressed before the product starts: its first capture set-up meets it
     const char *told;    // what the product prints (standard error) when it meets it
+    // The get_video_stats counter that grows when the product meets it, or "".
+    const char *counted = "";
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os) {
@@ -295,6 +297,11 @@ TEST_P(KernelFault, TheStreamGoesOn) {
     }
     const uint64_t after = board_->peer().video_stats().packets;
     ASSERT_TRUE(board_->wait_packets(after + 30)) << board_->proc().out();
+    if (*c.counted != '\0') {
+        auto reply = board_->request(R"({"action": "get_video_stats", "seq": 1})", 1);
+        ASSERT_TRUE(reply);
+        EXPECT_GE(json_number(*reply, c.counted), 1) << *reply;
+    }
     stop();
     const DecodeReport report = decode_report(stream_);
     EXPECT_EQ(report.errors, "");
@@ -307,7 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"streamon", "Inject VIDIOC_STREAMON Error", true, "VIDIOC_STREAMON failed"},
         FaultCase{"reqbufs", "Inject VIDIOC_REQBUFS Error", true, "VIDIOC_REQBUFS failed"},
         FaultCase{"qbuf", "Inject VIDIOC_QBUF Error", true, "VIDIOC_QBUF failed"},
-        FaultCase{"buffer_flagged_error", "Inject V4L2_BUF_FLAG_ERROR", false, ""},
+        // Given back unencoded and counted.
+        FaultCase{"buffer_flagged_error", "Inject V4L2_BUF_FLAG_ERROR", false, "",
+                  "frames_corrupt"},
         FaultCase{"fatal_streaming_error", "Inject Fatal Streaming Error", false,
                   "VIDIOC_DQBUF failed"}),
     [](const auto &info) { return std::string(info.param.name); });
