@@ -371,6 +371,32 @@ TEST_F(Kernel, EdidIsReadAndWrittenThroughTheReceiver) {
     EXPECT_EQ(ioctl(vivid_->fd(), VIDIOC_S_EDID, &e), 0);
 }
 
+// While the product captures, the receiver refuses a new EDID (EBUSY, its
+// capture buffers being queued): set_edid is answered with errno 16, the
+// receiver keeps its EDID and the stream goes on.
+TEST_F(Kernel, EdidWriteWhileStreamingIsAnsweredBusy) {
+    const std::vector<unsigned char> held = vivid_->edid();
+    ASSERT_FALSE(held.empty());
+    start();
+    expect_ready(board_->event(), k640x480p60);
+    if (!can_stream()) {
+        stop();
+        GTEST_SKIP() << "the media library's blocks are memfds, which the capture node cannot "
+                        "import: streaming on this kernel needs its dma-buf heap blocks";
+    }
+    ASSERT_TRUE(board_->wait_packets(10)) << board_->proc().out();
+    std::vector<unsigned char> changed = held;
+    changed[12] ^= 0x5a;
+    auto reply = board_->request(
+        R"({"action": "set_edid", "seq": 1, "params": {"edid": ")" + hex_of(changed) + "\"}}", 1);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, R"({"seq": 1, "error": "failed to set EDID", "errno": 16})");
+    EXPECT_EQ(vivid_->edid(), held);
+    const uint64_t after = board_->peer().video_stats().packets;
+    EXPECT_TRUE(board_->wait_packets(after + 30)) << board_->proc().out();
+    stop();
+}
+
 // --log-status: the receiver's report goes to the kernel log, which the
 // product reads back and prints, the last report only, informational
 // prefixes blanked.
