@@ -21,6 +21,8 @@ packages=(
   libgtest-dev:armhf libgmock-dev:armhf
   # What the armhf v4l2-ctl needs at run time.
   libv4l-0:armhf libv4l2rds0:armhf libudev1:armhf
+  # The board's build on a real kernel (scripts/test-kernel.sh --arch armhf).
+  qemu-system-arm
 )
 
 updated=0

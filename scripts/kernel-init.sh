@@ -91,8 +91,11 @@ node video0 "$capture"
 # The receiver's sub-device: its ioctls (DV timings, EDID, events, log
 # status) have the numbers of the capture node's, which answers them.
 node v4l-subdev2 "$capture"
-node fb0 "$(by_name graphics "Virtual FB")"
-node dma_heap/system /sys/class/dma_heap/system
+# The panel and the heap, where the kernel has them (the armmp kernel has
+# no vfb).
+panel=$(by_name graphics "Virtual FB")
+[ -e "$panel" ] && node fb0 "$panel"
+[ -e /sys/class/dma_heap/system ] && node dma_heap/system /sys/class/dma_heap/system
 [ -e /sys/class/misc/udmabuf ] && node udmabuf /sys/class/misc/udmabuf
 node uinput /sys/class/misc/uinput
 # /dev/input/event1 is made by the checks once they have made the touch
@@ -102,7 +105,9 @@ echo 8 >/proc/sys/kernel/printk_ratelimit_burst 2>/dev/null
 
 say "devices ready on $(uname -r)"
 eval "set -- $test_args"
-chroot /host /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+# busybox's env and chroot: the host's own are programs of its
+# architecture, which need not be the machine's.
+env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
 	TAVRIN_KERNEL_RESULTS="$results" TAVRIN_TEST_TIME_SCALE="${time_scale:-4}" \
-	/bin/sh -c 'cd "$1" && shift && exec "$@"' sh "$repo" "$test_program" "$@"
+	chroot /host "$test_program" "$@"
 finish $?

@@ -22,6 +22,11 @@
 #   scripts/test-kernel.sh            builds kernel_test when needed, boots, checks
 #   scripts/test-kernel.sh --prepare  only installs and fetches what is missing
 #   scripts/test-kernel.sh -- ARGS    passes ARGS to kernel_test (e.g. --gtest_filter=...)
+#   scripts/test-kernel.sh --arch armhf [-- ARGS]
+#                                     the board's build (build-arm/, scripts/build-arm.sh
+#                                     --target kernel_test) on Debian's armmp kernel under
+#                                     qemu-system-arm -M virt -cpu cortex-a15: no vfb there,
+#                                     so only the checks that need no panel
 #   scripts/test-kernel.sh --program PATH [-- ARGS]
 #                                     runs PATH (on the host's filesystem, outside /tmp)
 #                                     in the machine instead, to look at the drivers
@@ -40,14 +45,16 @@ vm_seconds=${TAVRIN_KERNEL_VM_SECONDS:-600}
 kernel_suite=bookworm-backports
 
 prepare_only=no
+arch=amd64
 program=
 test_args=()
 while (($#)); do
   case $1 in
     --prepare) prepare_only=yes ;;
+    --arch) shift; arch=${1:?--arch needs amd64 or armhf} ;;
     --program) shift; program=$(realpath "${1:?--program needs a path}") ;;
     --) shift; test_args=("$@"); break ;;
-    *) echo "usage: $0 [--prepare] [--program PATH] [-- arguments]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--prepare] [--arch amd64|armhf] [--program PATH] [-- arguments]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -58,10 +65,28 @@ fail() {
 }
 
 timeout 900 scripts/install-deps.sh || fail "installing the packages failed (scripts/install-deps.sh)"
-for tool in qemu-system-x86_64 cpio depmod; do
+if [[ $arch == armhf ]]; then
+  timeout 900 scripts/install-arm-deps.sh || fail "installing the armhf packages failed (scripts/install-arm-deps.sh)"
+fi
+case $arch in
+  amd64) qemu=qemu-system-x86_64 ;;
+  armhf) qemu=qemu-system-arm ;;
+  *) fail "no machine for $arch (amd64 or armhf)" ;;
+esac
+for tool in "$qemu" cpio depmod; do
   command -v "$tool" >/dev/null || fail "$tool is missing after scripts/install-deps.sh"
 done
 busybox=/bin/busybox
+if [[ $arch == armhf ]]; then
+  # The machine's own busybox: the host's copy is an x86 program.
+  busybox=$cache/armhf-busybox/bin/busybox
+  if [[ ! -x $busybox ]]; then
+    mkdir -p "$cache/armhf-busybox"
+    (cd "$cache/armhf-busybox" && timeout 300 apt-get -qq download busybox-static:armhf &&
+      dpkg-deb -x busybox-static_*_armhf.deb . && rm -f busybox-static_*_armhf.deb) ||
+      fail "downloading busybox-static:armhf failed or took over 5 minutes"
+  fi
+fi
 [[ -x $busybox ]] || fail "$busybox (busybox-static) is missing"
 
 # ---- the kernel, fetched once ----------------------------------------------
@@ -100,14 +125,21 @@ fetch_kernel() {
   mv "$dest.partial" "$dest"
 }
 
-kernel_dir=$cache/amd64
+kernel_dir=$cache/$arch
 if [[ ! -e $kernel_dir/package ]]; then
   echo "test-kernel: fetching the $kernel_suite kernel into $kernel_dir"
-  fetch_kernel amd64 amd64 "$kernel_dir"
+  if [[ $arch == armhf ]]; then
+    fetch_kernel armhf armmp "$kernel_dir"
+  else
+    fetch_kernel amd64 amd64 "$kernel_dir"
+  fi
 fi
 kversion=$(ls "$kernel_dir/lib/modules")
 vmlinux=$kernel_dir/vmlinux
-if [[ ! -e $vmlinux ]]; then
+if [[ $arch == armhf ]]; then
+  # The virt machine boots the compressed image itself.
+  vmlinux=$(ls "$kernel_dir"/boot/vmlinuz-*)
+elif [[ ! -e $vmlinux ]]; then
   # The uncompressed kernel boots through its PVH entry in a few seconds
   # under TCG, against some ten through the compressed image's own
   # decompressor: it is the compressed stream inside vmlinuz (xz, or zstd
@@ -129,20 +161,35 @@ fi
 
 # ---- the checks' program ----------------------------------------------------
 test_program=${program:-$repo/build/bin/kernel_test}
-if [[ ! -e build/build.ninja ]]; then
+if [[ $arch == armhf ]]; then
+  test_program=${program:-$repo/build-arm/bin/kernel_test}
+  # No panel driver there, and the recordings' decoder (the host's ffmpeg)
+  # does not run in the machine; the heap is missing too, so the stream
+  # parts of the source-change cases skip.
+  if ((${#test_args[@]} == 0)) && [[ -z $program ]]; then
+    test_args=(--gtest_filter='Kernel.StartUp*:Kernel.Sigterm*:Kernel.Edid*:Kernel.LogStatus*:Routes/*:States/*')
+  fi
+  [[ -x $test_program ]] || fail "no $test_program: build it with scripts/build-arm.sh --target kernel_test"
+elif [[ ! -e build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 fi
-mkdir -p "$cache"
-cmake --build build -j "$(nproc)" --target kernel_test >"$cache/build.log" 2>&1 || {
-  tail -40 "$cache/build.log"
-  fail "building kernel_test failed"
-}
+if [[ $arch == amd64 ]]; then
+  mkdir -p "$cache"
+  cmake --build build -j "$(nproc)" --target kernel_test >"$cache/build.log" 2>&1 || {
+    tail -40 "$cache/build.log"
+    fail "building kernel_test failed"
+  }
+fi
 
 # ---- the initramfs ----------------------------------------------------------
 # The modules the machine loads, with what they need, in loading order.
 # What the kernel has built in (the dma-buf heaps, udmabuf) is not there.
+# Debian's armmp kernel has no vfb.
 wanted_modules=(virtio_pci 9pnet_virtio 9p vfb uinput evdev vivid)
+if [[ $arch == armhf ]]; then
+  wanted_modules=(virtio_pci 9pnet_virtio 9p uinput evdev vivid)
+fi
 declare -A module_seen=()
 module_order=()
 module_dep_line() { grep -E "(^|/)$1\.ko(\.[a-z]+)?:" "$kernel_dir/lib/modules/$kversion/modules.dep" | head -1 || true; }
@@ -192,7 +239,8 @@ chmod +x "$work/initramfs/init"
 # What the machine runs once its devices are there: kernel_test, in the
 # host's tree seen read-only, writing what it leaves to the results share.
 {
-  printf 'repo=%q\n' "$repo"
+  # The emulated Cortex-A15 runs the product several times slower.
+  if [[ $arch == armhf ]]; then echo "time_scale=8"; else echo "time_scale=4"; fi
   printf 'results=%q\n' "$work/results"
   printf 'test_program=%q\n' "$test_program"
   # busybox's shell has no arrays: the arguments as one quoted line.
@@ -208,10 +256,18 @@ chmod +x "$work/initramfs/init"
 echo "test-kernel: booting (at most $vm_seconds s)"
 console=$work/console.log
 status=0
-timeout -k 10 "$vm_seconds" qemu-system-x86_64 -accel tcg,thread=multi -cpu max -smp 2 -m 1536 \
+if [[ $arch == armhf ]]; then
+  # highmem=off: the 32-bit kernel finds no PCIe host above 4 GiB.
+  machine=(-M virt,highmem=off -cpu cortex-a15 -smp 2 -m 1024)
+  console_device=ttyAMA0
+else
+  machine=(-cpu max -smp 2 -m 1536)
+  console_device=ttyS0
+fi
+timeout -k 10 "$vm_seconds" "$qemu" -accel tcg,thread=multi "${machine[@]}" \
   -display none -monitor none -no-reboot -nodefaults -serial stdio -nic none \
   -kernel "$vmlinux" -initrd "$work/initramfs.cpio" \
-  -append "console=ttyS0 loglevel=4 panic=-1 rdinit=/init" \
+  -append "console=$console_device loglevel=4 panic=-1 rdinit=/init" \
   -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
   -virtfs "local,path=$work/results,mount_tag=results,security_model=none" \
   </dev/null 2>&1 | tee "$console" || status=$?

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/klog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -491,12 +492,22 @@ TEST_F(Kernel, TouchTapNavigates) {
     ASSERT_EQ(board_->event(), not_ready("no_signal"));
     ASSERT_TRUE(board_->request(load_request("Settings_Overview_Screen", 1), 1));
     ASSERT_TRUE(panel_shows(settings));
-    // The finger stays down until the button is drawn pressed: the screen
-    // has felt it, however late its thread reads.
+    // The finger stays down until the button under it is drawn pressed:
+    // the screen has felt it, however late its thread reads. Only the
+    // pixels around the finger count (screen point (x, y) is panel pixel
+    // (239 - y, x)): what changes elsewhere says nothing of the touch.
+    auto around = [](const std::string &panel, int x, int y) {
+        std::string pixels;
+        for (int py = std::max(0, x - 8); py <= std::min(299, x + 8) && !panel.empty(); py++) {
+            const int px = std::max(0, 239 - y - 8);
+            pixels.append(panel, (size_t)(py * 240 + px) * 2, 17 * 2);
+        }
+        return pixels;
+    };
     auto tap = [&](int x, int y) {
-        const std::string before = panel_pixels();
+        const std::string before = around(panel_pixels(), x, y);
         touch_->down(touch_raw_x(x, y), touch_raw_y(x, y));
-        wait_until([&] { return panel_pixels() != before; });
+        wait_until([&] { return around(panel_pixels(), x, y) != before; });
         touch_->up();
     };
     tap(150, 101);
