@@ -52,6 +52,7 @@ mount -t tmpfs -o mode=1777 tmp /host/tmp
 mount -t proc proc /host/proc
 mount -t sysfs sys /host/sys
 mount -t tmpfs -o mode=0755 dev /host/dev
+mkdir -p "/host$results" 2>/dev/null # under /tmp it is on the tmpfs
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 results "/host$results" || {
 	say "cannot mount the results share"
 	finish 3
