@@ -24,6 +24,7 @@ mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
 results=
+tree=
 . /run.conf
 
 # The capture node: one HDMI input (input_types 3) with DV timings, a
@@ -47,8 +48,26 @@ mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=512000,cache=loose hostroo
 	say "cannot mount the host's files"
 	finish 3
 }
+# A tree under /tmp or /run (a fresh clone there, say) would be covered by
+# the machine's own tmpfs: it is kept aside and shown again on top of it.
+case "$tree" in
+/tmp/* | /run/*)
+	mkdir -p /tree
+	mount -o bind "/host$tree" /tree || {
+		say "cannot keep the tree at $tree"
+		finish 3
+	}
+	;;
+esac
 mount -t tmpfs -o mode=0755 run /host/run
 mount -t tmpfs -o mode=1777 tmp /host/tmp
+if [ -d /tree/scripts ]; then
+	mkdir -p "/host$tree"
+	mount -o bind /tree "/host$tree" || {
+		say "cannot show the tree at $tree"
+		finish 3
+	}
+fi
 mount -t proc proc /host/proc
 mount -t sysfs sys /host/sys
 mount -t tmpfs -o mode=0755 dev /host/dev

@@ -242,6 +242,7 @@ chmod +x "$work/initramfs/init"
   # The emulated Cortex-A15 runs the product several times slower.
   if [[ $arch == armhf ]]; then echo "time_scale=8"; else echo "time_scale=4"; fi
   printf 'results=%q\n' "$work/results"
+  printf 'tree=%q\n' "$repo"
   printf 'test_program=%q\n' "$test_program"
   # busybox's shell has no arrays: the arguments as one quoted line.
   if ((${#test_args[@]})); then printf "test_args=%q\n" "$(printf "%q " "${test_args[@]}")"; else echo "test_args="; fi
