@@ -167,6 +167,8 @@ void edid_reset(EdidHeld &held, unsigned blocks) {
 }
 
 int edid_get(const EdidHeld &held, v4l2_edid &edid) {
+    if (edid.blocks > kV4l2MaxEdidBlocks)
+        return EINVAL;
     std::memset(edid.reserved, 0, sizeof edid.reserved);
     if (edid.pad != 0)
         return EINVAL;
@@ -191,6 +193,12 @@ int edid_get(const EdidHeld &held, v4l2_edid &edid) {
 }
 
 int edid_set(EdidHeld &held, v4l2_edid &edid) {
+    // The kernel's ioctl layer checks the count and copies the blocks in
+    // before the driver sees the call.
+    if (edid.blocks > kV4l2MaxEdidBlocks)
+        return EINVAL;
+    if (edid.blocks > 0 && edid.edid == nullptr)
+        return EFAULT;
     std::memset(edid.reserved, 0, sizeof edid.reserved);
     if (edid.pad != 0 || edid.start_block != 0)
         return EINVAL;
@@ -198,8 +206,6 @@ int edid_set(EdidHeld &held, v4l2_edid &edid) {
         edid.blocks = kEdidMaxBlocks;
         return E2BIG;
     }
-    if (edid.blocks > 0 && edid.edid == nullptr)
-        return EFAULT;
     std::memset(held.data, 0, sizeof held.data);
     std::memcpy(held.data, edid.edid, edid.blocks * kEdidBlockSize);
     held.blocks = edid.blocks;

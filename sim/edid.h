@@ -11,6 +11,9 @@ namespace tavrin_sim {
 
 inline constexpr unsigned kEdidBlockSize = 128;
 inline constexpr unsigned kEdidMaxBlocks = 2;
+// The most blocks the kernel's ioctl layer passes to any driver: more is
+// EINVAL, with the count left as it was.
+inline constexpr unsigned kV4l2MaxEdidBlocks = 256;
 
 using EdidBytes = std::array<std::uint8_t, kEdidBlockSize * kEdidMaxBlocks>;
 

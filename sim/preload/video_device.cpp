@@ -433,7 +433,9 @@ void VideoDevice::fill_buffer_record_locked(unsigned index, v4l2_buffer *buffer)
     v4l2_plane *plane = buffer->m.planes;
     buffer->index = index;
     buffer->length = 1;
-    buffer->field = V4L2_FIELD_NONE;
+    // The driver tells a buffer's field when it fills it; until then the
+    // kernel's buffer record holds V4L2_FIELD_ANY.
+    buffer->field = b.filled ? V4L2_FIELD_NONE : V4L2_FIELD_ANY;
     buffer->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC | V4L2_BUF_FLAG_TSTAMP_SRC_EOF;
     if (b.state == BufferState::kQueued)
         buffer->flags |= V4L2_BUF_FLAG_QUEUED;
@@ -668,6 +670,7 @@ void VideoDevice::produce_one(std::unique_lock<std::mutex> &lock, std::uint64_t 
     lock.lock();
     b.sequence = sequence;
     b.timestamp_us = end_us;
+    b.filled = true;
     b.state = BufferState::kDone;
     b.corrupt = corrupt;
     if (corrupt)

@@ -44,6 +44,7 @@ class VideoDevice : public Device {
         std::uint32_t sequence = 0;
         std::uint64_t timestamp_us = 0;
         bool corrupt = false;  // filled as a corrupt frame: dequeued with V4L2_BUF_FLAG_ERROR
+        bool filled = false;   // filled at least once since it was allocated
     };
 
     VideoDevice(SimProcess &sim, const DeviceNode &node, int status_fd, Readiness readiness);

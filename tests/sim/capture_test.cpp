@@ -64,6 +64,8 @@ class Capture : public testing::Test {
             v4l2_plane plane{};
             v4l2_buffer buf = record(i, &plane);
             ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_QUERYBUF, &buf), 0);
+            // No frame in it yet: the kernel's record holds no field.
+            EXPECT_EQ(buf.field, unsigned(V4L2_FIELD_ANY));
             EXPECT_EQ(plane.length, size_);
             EXPECT_EQ(plane.m.mem_offset, 0u);
             Fd buffer(heap_buffer(size_));
@@ -338,6 +340,7 @@ TEST_F(Capture, CorruptFramesComeBackWithTheErrorFlag) {
         ASSERT_TRUE(dequeue(&buf, &plane));
         const bool corrupt = frame < 2;
         EXPECT_EQ((buf.flags & V4L2_BUF_FLAG_ERROR) != 0, corrupt);
+        EXPECT_EQ(buf.field, unsigned(V4L2_FIELD_NONE));
         EXPECT_EQ(plane.bytesused, image_);
         const auto stripe =
             tavrin_sim::stripe_decode_yuyv(maps_[buf.index], width_, height_, size_t(width_) * 2);
@@ -348,6 +351,8 @@ TEST_F(Capture, CorruptFramesComeBackWithTheErrorFlag) {
         v4l2_buffer record_after = record(buf.index, &queried);
         ASSERT_EQ(::ioctl(fd_.get(), VIDIOC_QUERYBUF, &record_after), 0);
         EXPECT_EQ(record_after.flags & V4L2_BUF_FLAG_ERROR, 0u);
+        EXPECT_EQ(record_after.field, unsigned(V4L2_FIELD_NONE))
+            << "a filled buffer keeps its field";
     }
     EXPECT_EQ(board_counter("frames_corrupted"), corrupted + 2);
     EXPECT_EQ(stream(VIDIOC_STREAMOFF).result, 0);

@@ -99,6 +99,28 @@ TEST(EdidSet, ZeroBlocksClearsTheEdid) {
     EXPECT_EQ(held.blocks, 0u);
 }
 
+// Counts no receiver could hold stop in the kernel's ioctl layer, before
+// the driver: EINVAL, the count as it was.
+TEST(Edid, CountsOverTheKernelsLimitAreInvalid) {
+    EdidHeld held;
+    edid_reset(held, 2);
+    std::vector<std::uint8_t> data(kEdidBlockSize, 0);
+    for (const unsigned blocks : {257u, 1000u}) {
+        v4l2_edid set{0, 0, blocks, {}, data.data()};
+        EXPECT_EQ(edid_set(held, set), EINVAL) << blocks;
+        EXPECT_EQ(set.blocks, blocks);
+        v4l2_edid get{0, 0, blocks, {}, data.data()};
+        EXPECT_EQ(edid_get(held, get), EINVAL) << blocks;
+        EXPECT_EQ(get.blocks, blocks);
+    }
+    // At the limit the receiver answers for itself.
+    std::vector<std::uint8_t> most(256 * kEdidBlockSize, 0);
+    v4l2_edid set{0, 0, 256, {}, most.data()};
+    EXPECT_EQ(edid_set(held, set), E2BIG);
+    EXPECT_EQ(set.blocks, 2u);
+    EXPECT_EQ(held.blocks, 2u) << "failed writes change nothing";
+}
+
 TEST(EdidSet, RejectsWhatTheReceiverCannotHold) {
     EdidHeld held;
     edid_reset(held, 2);
