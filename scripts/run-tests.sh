@@ -72,6 +72,19 @@ run_ctest() {
 # compiles them in two thirds of GCC's time.
 debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
+# The armhf tree is compiled beside the stages that follow, at the lowest
+# priority: most of their cases wait on the product's timers and frames
+# and leave a core idle, which the compiler takes; the cases keep what
+# they need. Its toolchain is installed first, in the foreground: that may
+# touch the host's C headers, which no build may see change under it.
+stage "armhf: toolchain (its build goes on beside the next stages)"
+scripts/install-arm-deps.sh
+# In a session of its own, so that a failed stage, which ends the run, ends
+# the compiler (its process group) with it.
+setsid nice -n 19 scripts/test-armhf.sh --arm-only >"$logs/armhf-build.log" 2>&1 &
+arm_build=$!
+trap 'kill -- -"$arm_build" 2>/dev/null; rm -rf "$logs"' EXIT
+
 stage "tests (build)"
 run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" --timeout 600
 
@@ -118,7 +131,13 @@ cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 stage "libFuzzer: runs"
 run_ctest build-fuzz ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz --timeout $((fuzz_seconds * 4 + 60))
 
-stage "armhf: build"
+stage "armhf: build (the rest of it)"
+if ! wait "$arm_build"; then
+  cat "$logs/armhf-build.log"
+  echo "the armhf build failed"
+  exit 1
+fi
+tail -3 "$logs/armhf-build.log"
 scripts/test-armhf.sh --build-only
 stage "armhf (Cortex-A7 under qemu-arm): tests"
 run_ctest build-arm scripts/test-armhf.sh

@@ -22,10 +22,14 @@ jobs=$(nproc)
 # this tree's product and simulator, which the kernel starts under the
 # emulator. The ARM code under test is the same; the peers no longer pay
 # for the emulator, nor the build for a second copy of them. --build-only
-# stops after the build.
+# stops after the build; --arm-only builds the ARM tree alone (leaving the
+# host tree, whose programs may be running meanwhile, untouched).
 BUILD_TYPE=Release ARM_CMAKE_FLAGS="-DTAVRIN_BENCH=OFF -DCMAKE_C_FLAGS_RELEASE=-O1 -DCMAKE_CXX_FLAGS_RELEASE=-O1
   -DTAVRIN_TEST_WHOLE_PROGRAMS=ON -DTAVRIN_TOOLKIT_TESTS=OFF" \
   scripts/build-arm.sh --target tests_unit tests_sim e2e_programs
+if [[ ${1:-} == --arm-only ]]; then
+  exit 0
+fi
 if [[ ! -e build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 fi
