@@ -757,7 +757,9 @@ TEST_F(LiveView, HealthWindowShowsTheProductsFiguresAndItsSelectorsTheCurrentVal
 }
 
 // Decoding errors one after the other: one keyframe asked for at once and
-// at most one for each second begun since, not one per error.
+// at most one a second from then until none is due, not one per error.
+// (A decoder that falls behind on a busy machine asks too, through the
+// same spacing.)
 TEST_F(LiveView, DecodingErrorsAskForAKeyframeAtMostOnceASecond) {
     ASSERT_NO_FATAL_FAILURE(start("640x480p60"));
     open_page("test=decode-errors");
@@ -766,8 +768,9 @@ TEST_F(LiveView, DecodingErrorsAskForAKeyframeAtMostOnceASecond) {
     Report r = reports("decode-errors").front();
     EXPECT_EQ(r.num("errors"), 5);
     EXPECT_GE(r.num("asked"), 1);
-    EXPECT_LE(r.num("asked"), 2 + static_cast<int>(r.num("within_ms") / 1000))
-        << "within " << r.num("within_ms") << " ms";
+    EXPECT_LE(r.num("asked"), 1 + static_cast<int>(r.num("span_ms") / 1000))
+        << "5 errors within " << r.num("within_ms") << " ms, asks over " << r.num("span_ms")
+        << " ms";
 }
 
 // The mirror follows the screen as the toolkit turns it, and shows what

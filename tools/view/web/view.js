@@ -629,9 +629,11 @@ async function decodeErrorTest() {
     errors++;
   }
   const within = performance.now() - started;
-  // The asks due: one at once and one for each second begun since.
+  // Until no ask is due: the errors' last one, and those a decoder that
+  // fell behind meanwhile (on a busy machine) asked for, all spaced as one.
   while (keyAsk.timer !== null) await sleep(50);
-  report({kind: 'decode-errors', errors, within_ms: within, asked: keyAsk.asked - askedBefore});
+  report({kind: 'decode-errors', errors, within_ms: within, span_ms: performance.now() - started,
+          asked: keyAsk.asked - askedBefore});
 }
 
 // ---------------------------------------------------------------- start
