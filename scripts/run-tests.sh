@@ -83,7 +83,7 @@ scripts/install-arm-deps.sh
 # the compiler (its process group) with it.
 setsid nice -n 19 scripts/test-armhf.sh --arm-only >"$logs/armhf-build.log" 2>&1 &
 arm_build=$!
-trap 'kill -- -"$arm_build" 2>/dev/null; rm -rf "$logs"' EXIT
+trap 'kill -- -"$arm_build" 2>/dev/null || true; rm -rf "$logs"' EXIT
 
 stage "tests (build)"
 run_ctest build ctest --test-dir build --output-on-failure -j "$waiting_jobs" --timeout 600
