@@ -80,8 +80,9 @@ debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 stage "armhf: toolchain (its build goes on beside the next stages)"
 scripts/install-arm-deps.sh
 # In a session of its own, so that a failed stage, which ends the run, ends
-# the compiler (its process group) with it.
-setsid nice -n 19 scripts/test-armhf.sh --arm-only >"$logs/armhf-build.log" 2>&1 &
+# the compiler (its process group) with it; -w: should setsid need a child
+# of its own, it waits for it, so that the wait below waits for the build.
+setsid -w nice -n 19 scripts/test-armhf.sh --arm-only >"$logs/armhf-build.log" 2>&1 &
 arm_build=$!
 trap 'kill -- -"$arm_build" 2>/dev/null || true; rm -rf "$logs"' EXIT
 
