@@ -67,7 +67,9 @@ TEST(InputStateChanges, EveryQueryIsReportedEvenWhenNothingChanged) {
     auto event = board.event();
     ASSERT_TRUE(event);
     EXPECT_EQ(*event, kReady720p60);
-    EXPECT_TRUE(board.proc().wait_out("Active width: 1280\nActive height: 720\n", 5000));
+    // Each line whole; another thread's may come between them.
+    EXPECT_TRUE(board.proc().wait_out("Active width: 1280\n", 5000));
+    EXPECT_TRUE(board.proc().wait_out("Active height: 720\n", 5000));
 }
 
 long long failures(Board &board) {

@@ -127,8 +127,9 @@ TEST_F(Kernel, StartUpReportsTheInputWithTheNodesSizeAndRate) {
     ASSERT_EQ(t.bt.width, 640u);
     start();
     expect_ready(board_->event(), t);
-    EXPECT_TRUE(board_->proc().wait_out("Active width: 640\nActive height: 480\n", 20000))
-        << board_->proc().out();
+    // Each line whole; another thread's may come between them.
+    EXPECT_TRUE(board_->proc().wait_out("Active width: 640\n", 20000)) << board_->proc().out();
+    EXPECT_TRUE(board_->proc().wait_out("Active height: 480\n", 20000)) << board_->proc().out();
     stop();
 }
 
@@ -228,7 +229,8 @@ TEST_P(KernelSourceChange, IsFollowedByItsStateAndSize) {
     }
     switch_to(k1280x720p60, "1280x720p60");
     expect_ready(board_->event_with(R"("width": 1280)"), k1280x720p60);
-    EXPECT_TRUE(board_->proc().wait_out("Active width: 1280\nActive height: 720\n", 20000));
+    EXPECT_TRUE(board_->proc().wait_out("Active width: 1280\n", 20000));
+    EXPECT_TRUE(board_->proc().wait_out("Active height: 720\n", 20000));
     const uint64_t before = board_->peer().video_stats().packets;
     if (streams) {
         ASSERT_TRUE(board_->wait_packets(before + 10)) << board_->proc().out();
