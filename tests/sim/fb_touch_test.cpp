@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 #include <vector>
 
 #include "device_test_support.h"
@@ -147,13 +146,12 @@ TEST(Touch, AFeltTapIsReleasedOnlyAfterItsPressWasRead) {
     auto tool = std::async(std::launch::async, [] {
         return board_tool("tap", {"--felt", "100", "50"}).status;
     });
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (board_counter("touch_events") < before + 4 &&
-           std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(wait_for([&] { return board_counter("touch_events") >= before + 4; }));
     ASSERT_EQ(board_counter("touch_events"), before + 4) << "the press was not written";
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the late reader
+    // A late reader: the tool is still holding the finger down well after a
+    // tap's 60 ms, for the press has not been read.
+    EXPECT_EQ(tool.wait_for(std::chrono::milliseconds(150)), std::future_status::timeout)
+        << "released before the press was read";
     EXPECT_EQ(board_counter("touch_events"), before + 4) << "released before the press was read";
     const auto pressed = read_events(fd.get(), 4);
     ASSERT_EQ(pressed.size(), 4u);
