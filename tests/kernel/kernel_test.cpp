@@ -168,6 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"Out of Range", "out_of_range", "HDMI status: out of range\n"}),
     [](const auto &info) { return std::string(info.param.error); });
 
+// Why a case that streams is skipped on a kernel without a dma-buf heap.
+const char *const kNoHeapBlocks =
+    "the media library's blocks are memfds, which the capture node cannot import: streaming on "
+    "this kernel needs its dma-buf heap blocks";
+
 // The stream: H.264 that ffmpeg decodes from its first IDR without an error,
 // every picture at the input's size.
 TEST_F(Kernel, StreamDecodesAtTheInputSize) {
@@ -175,8 +180,7 @@ TEST_F(Kernel, StreamDecodesAtTheInputSize) {
     expect_ready(board_->event(), k640x480p60);
     if (!can_stream()) {
         stop();
-        GTEST_SKIP() << "the media library's blocks are memfds, which the capture node cannot "
-                        "import: streaming on this kernel needs its dma-buf heap blocks";
+        GTEST_SKIP() << kNoHeapBlocks;
     }
     ASSERT_TRUE(board_->wait_packets(30)) << board_->proc().out();
     stop();
@@ -288,8 +292,7 @@ TEST_P(KernelFault, TheStreamGoesOn) {
     expect_ready(board_->event(), k640x480p60);
     if (!can_stream()) {
         stop();
-        GTEST_SKIP() << "the media library's blocks are memfds, which the capture node cannot "
-                        "import: streaming on this kernel needs its dma-buf heap blocks";
+        GTEST_SKIP() << kNoHeapBlocks;
     }
     if (!c.before_start) {
         ASSERT_TRUE(board_->wait_packets(10)) << board_->proc().out();
@@ -384,8 +387,7 @@ TEST_F(Kernel, EdidWriteWhileStreamingIsAnsweredBusy) {
     expect_ready(board_->event(), k640x480p60);
     if (!can_stream()) {
         stop();
-        GTEST_SKIP() << "the media library's blocks are memfds, which the capture node cannot "
-                        "import: streaming on this kernel needs its dma-buf heap blocks";
+        GTEST_SKIP() << kNoHeapBlocks;
     }
     ASSERT_TRUE(board_->wait_packets(10)) << board_->proc().out();
     std::vector<unsigned char> changed = held;
